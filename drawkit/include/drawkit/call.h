@@ -1,0 +1,9 @@
+// The kit's operations by name, for logs of what a program called.
+#pragma once
+
+namespace drawkit {
+
+enum class Op { createWindow, setTextCursor, setOutline, setFill, rectangle, ellipse, polygon,
+                text, clear, sleep, key };
+
+}  // namespace drawkit

@@ -1,0 +1,71 @@
+// drawkit: one fixed-size drawing window with a persistent canvas, a console overlay that
+// shows what the program writes to stdout, polled keys and a confirmed close.
+//
+// Threads. Call every operation from one thread, the program thread. Opening the window starts
+// the kit's window thread, which makes every window-system call (init, window, events, repaint,
+// message box) and only reads the canvas; X11, Wayland and Windows allow that thread to be any
+// thread. A third thread moves what the program writes to stdout into the console overlay.
+//
+// Errors. createWindow() reports why it failed on stderr and returns false; any later operation
+// then reports that no drawing window exists and ends the process with exit code 1.
+#pragma once
+
+#include <cstdint>
+
+namespace drawkit {
+
+using Colour = std::uint32_t;  // 0x00BBGGRR: red in the low byte
+
+struct Point {
+    std::int32_t x;
+    std::int32_t y;
+};
+
+// Opens the drawing window with a client area of width x height pixels, all black, and returns
+// once its canvas exists. Positions given as double are truncated toward zero.
+bool createWindow(double width, double height, bool centred = true);
+
+// Shows or hides the blinking "_" at the console cursor (shown by default).
+void setTextCursor(bool on);
+
+// Outline colour and width of later shapes; text is drawn in the outline colour.
+void setOutline(Colour colour, int width);
+// Interior colour of later shapes, and the colour clear() fills with.
+void setFill(Colour colour);
+
+// Shapes in the box spanned by two corners given in either order; the pixels covered run from
+// the smaller coordinate up to, not including, the larger one. Filled, then outlined.
+void rectangle(double x1, double y1, double x2, double y2);
+void ellipse(double x1, double y1, double x2, double y2);  // inscribed in the box
+// Closed polygon through the points in order, filled (even-odd) and outlined.
+void polygon(const Point* points, int count);
+
+// CP1251 text with its top-left corner at (x, y), in the outline colour. Only glyph pixels
+// change, so the same text drawn again in the background colour erases it exactly.
+void text(double x, double y, const char* cp1251);
+
+// Fills the whole canvas with the fill colour.
+void clear();
+
+// Brings the window up to date with the canvas, then pauses the program thread.
+void sleep(int milliseconds);
+
+}  // namespace drawkit
+
+#ifndef _WIN32
+// The key's state: 0x8000 while it is down, plus 0x0001 if it went down since the previous
+// query of the same key. Keys count only while the drawing window has the keyboard focus.
+short GetAsyncKeyState(int vk);
+
+// Virtual-key codes, with their Windows values.
+constexpr int VK_BACK = 0x08, VK_TAB = 0x09, VK_RETURN = 0x0D, VK_SHIFT = 0x10, VK_CONTROL = 0x11,
+              VK_MENU = 0x12, VK_PAUSE = 0x13, VK_CAPITAL = 0x14, VK_ESCAPE = 0x1B,
+              VK_SPACE = 0x20, VK_PRIOR = 0x21, VK_NEXT = 0x22, VK_END = 0x23, VK_HOME = 0x24,
+              VK_LEFT = 0x25, VK_UP = 0x26, VK_RIGHT = 0x27, VK_DOWN = 0x28, VK_INSERT = 0x2D,
+              VK_DELETE = 0x2E, VK_LWIN = 0x5B, VK_RWIN = 0x5C, VK_APPS = 0x5D,
+              VK_NUMPAD0 = 0x60, VK_MULTIPLY = 0x6A, VK_ADD = 0x6B, VK_SUBTRACT = 0x6D,
+              VK_DECIMAL = 0x6E, VK_DIVIDE = 0x6F, VK_F1 = 0x70, VK_F12 = 0x7B,
+              VK_NUMLOCK = 0x90, VK_SCROLL = 0x91, VK_LSHIFT = 0xA0, VK_RSHIFT = 0xA1,
+              VK_LCONTROL = 0xA2, VK_RCONTROL = 0xA3, VK_LMENU = 0xA4, VK_RMENU = 0xA5;
+// Letters and digits use their ASCII capital codes: 'A'..'Z', '0'..'9'.
+#endif

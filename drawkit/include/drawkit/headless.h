@@ -1,0 +1,68 @@
+// The headless backend: runs a program's main with no window, on a virtual clock, with keys
+// chosen by the caller, and keeps what it printed and drew. For tests and benchmarks.
+//
+//     headless::Config config;
+//     config.keys = [](int vk) -> std::uint16_t { return vk == VK_CONTROL ? 0x8000 : 0; };
+//     config.maxCalls = 10000;
+//     headless::Result result = headless::run(program_main, config);
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "drawkit/call.h"
+#include "drawkit/drawkit.h"
+
+namespace drawkit::headless {
+
+// One operation as the program called it.
+struct Call {
+    Op op;
+    double a[4];               // the numeric arguments in order (colour, width, corners, ms, vk)
+    std::string text;          // text()
+    std::vector<Point> points; // polygon()
+    std::int64_t time;         // virtual milliseconds when it was called
+};
+
+struct Config {
+    // The result of each GetAsyncKeyState query; every key is up when empty.
+    std::function<std::uint16_t(int vk)> keys;
+    // Sees every operation before it runs.
+    std::function<void(const Call&)> onCall;
+    // The run unwinds out of main at the first operation past either limit; 0 is no limit.
+    std::uint64_t maxCalls = 0;
+    std::int64_t maxMilliseconds = 0;
+};
+
+struct Result {
+    std::string out;            // every byte the program wrote to stdout
+    std::uint64_t calls = 0;    // operations run
+    std::int64_t time = 0;      // virtual milliseconds at the end
+    bool stopped = false;       // ended by a limit or stop(), not by main returning
+};
+
+// A kit failure (such as drawing before the window is open), which ends a real run with exit
+// code 1.
+struct Failure : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Runs entry from a fresh kit to its end, a limit or stop(). Throws Failure on a kit failure.
+Result run(int (*entry)(), const Config& config = {});
+
+// From a callback: the next operation unwinds the run.
+void stop();
+// Virtual milliseconds since the run began; sleep() advances them.
+std::int64_t now();
+
+// The last run's canvas, until the next run.
+int width();
+int height();
+Colour pixel(int x, int y);  // 0x00BBGGRR, as the program's colours
+// The canvas as PNG, with the console overlay drawn over a copy when withConsole is set.
+bool savePng(const char* path, bool withConsole, std::string* error = nullptr);
+
+}  // namespace drawkit::headless

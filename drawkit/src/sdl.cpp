@@ -1,0 +1,362 @@
+// The SDL backend: the real window. The window thread owns every SDL call: it opens the
+// window, turns key and focus events into the key table, repaints the canvas with the console
+// over it whenever either changed, and asks before the window closes.
+#include <SDL.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <future>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "capture.h"
+#include "gate.h"
+#include "kit.h"
+#include "pause.h"
+
+namespace drawkit {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr char kQuestion[] = "Функция main() не завершена. Программа все еще работает. Прервать?    ";
+// Continuous drawing is shown at most this often; a pause is shown at once.
+constexpr auto kRepaintGap = std::chrono::milliseconds(8);
+constexpr int kIdleWaitMs = 10;
+
+std::string programPath() {
+    char path[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
+    return n > 0 ? std::string(path, std::size_t(n)) : std::string("drawkit");
+}
+
+int vkOf(SDL_Scancode code) {
+    if (code >= SDL_SCANCODE_A && code <= SDL_SCANCODE_Z) return 'A' + (code - SDL_SCANCODE_A);
+    if (code >= SDL_SCANCODE_1 && code <= SDL_SCANCODE_9) return '1' + (code - SDL_SCANCODE_1);
+    if (code >= SDL_SCANCODE_F1 && code <= SDL_SCANCODE_F12) return VK_F1 + (code - SDL_SCANCODE_F1);
+    if (code >= SDL_SCANCODE_KP_1 && code <= SDL_SCANCODE_KP_9) return VK_NUMPAD0 + 1 + (code - SDL_SCANCODE_KP_1);
+    switch (code) {
+        case SDL_SCANCODE_0: return '0';
+        case SDL_SCANCODE_KP_0: return VK_NUMPAD0;
+        case SDL_SCANCODE_RETURN: case SDL_SCANCODE_KP_ENTER: return VK_RETURN;
+        case SDL_SCANCODE_ESCAPE: return VK_ESCAPE;
+        case SDL_SCANCODE_BACKSPACE: return VK_BACK;
+        case SDL_SCANCODE_TAB: return VK_TAB;
+        case SDL_SCANCODE_SPACE: return VK_SPACE;
+        case SDL_SCANCODE_CAPSLOCK: return VK_CAPITAL;
+        case SDL_SCANCODE_PAUSE: return VK_PAUSE;
+        case SDL_SCANCODE_SCROLLLOCK: return VK_SCROLL;
+        case SDL_SCANCODE_NUMLOCKCLEAR: return VK_NUMLOCK;
+        case SDL_SCANCODE_INSERT: return VK_INSERT;
+        case SDL_SCANCODE_DELETE: return VK_DELETE;
+        case SDL_SCANCODE_HOME: return VK_HOME;
+        case SDL_SCANCODE_END: return VK_END;
+        case SDL_SCANCODE_PAGEUP: return VK_PRIOR;
+        case SDL_SCANCODE_PAGEDOWN: return VK_NEXT;
+        case SDL_SCANCODE_LEFT: return VK_LEFT;
+        case SDL_SCANCODE_RIGHT: return VK_RIGHT;
+        case SDL_SCANCODE_UP: return VK_UP;
+        case SDL_SCANCODE_DOWN: return VK_DOWN;
+        case SDL_SCANCODE_KP_MULTIPLY: return VK_MULTIPLY;
+        case SDL_SCANCODE_KP_PLUS: return VK_ADD;
+        case SDL_SCANCODE_KP_MINUS: return VK_SUBTRACT;
+        case SDL_SCANCODE_KP_PERIOD: return VK_DECIMAL;
+        case SDL_SCANCODE_KP_DIVIDE: return VK_DIVIDE;
+        case SDL_SCANCODE_LSHIFT: return VK_LSHIFT;
+        case SDL_SCANCODE_RSHIFT: return VK_RSHIFT;
+        case SDL_SCANCODE_LCTRL: return VK_LCONTROL;
+        case SDL_SCANCODE_RCTRL: return VK_RCONTROL;
+        case SDL_SCANCODE_LALT: return VK_LMENU;
+        case SDL_SCANCODE_RALT: return VK_RMENU;
+        case SDL_SCANCODE_LGUI: return VK_LWIN;
+        case SDL_SCANCODE_RGUI: return VK_RWIN;
+        case SDL_SCANCODE_APPLICATION: return VK_APPS;
+        default: return 0;
+    }
+}
+
+// Starts SDL's video on a real display. Without one, SDL would fall back to its off-screen
+// driver, and the program would run unseen for ever.
+bool startVideo(std::string& error) {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // SIGINT and SIGTERM end the process as usual
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    if (SDL_getenv("SDL_VIDEODRIVER")) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+        error = std::string("cannot start the video driver: ") + SDL_GetError();
+        return false;
+    }
+    std::string tried;
+    for (const char* driver : {"x11", "wayland"}) {
+        const char* display = SDL_getenv(driver[0] == 'x' ? "DISPLAY" : "WAYLAND_DISPLAY");
+        if (!display || !*display) continue;
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+        tried += std::string(tried.empty() ? "" : "; ") + driver + " on " + display + ": " + SDL_GetError();
+    }
+    error = tried.empty() ? "no display to open the drawing window on (DISPLAY and WAYLAND_DISPLAY are not set)"
+                          : "cannot open the display (" + tried + ")";
+    return false;
+}
+
+class Window {
+  public:
+    bool open(int width, int height, bool centred);
+    // Asks the window thread to look for changes; forced skips the repaint gap.
+    void wake(bool forced) {
+        if (forced) {
+            forced_.store(true);
+        } else if (wakePosted_.load(std::memory_order_relaxed) || wakePosted_.exchange(true)) {
+            return;
+        }
+        SDL_Event event{};
+        event.type = wakeEvent_;
+        SDL_PushEvent(&event);
+    }
+    CloseGate gate;
+
+  private:
+    void run(int width, int height, bool centred);
+    void loop();
+    void handle(const SDL_Event& event, bool& close);
+    void repaint(bool cursor);
+    void confirmClose();
+    [[noreturn]] void endProcess(int code) {
+        capture_.drain();
+        ::_exit(code);
+    }
+
+    bool attempted_ = false;
+    std::thread thread_;
+    std::promise<std::string> started_;  // empty when the window exists
+    std::promise<bool> go_;              // false: the canvas could not be made
+    std::string title_;
+    SDL_Window* window_ = nullptr;
+    Uint32 wakeEvent_ = 0;
+    std::atomic<bool> wakePosted_{false};
+    std::atomic<bool> forced_{false};
+    bool exposed_ = true;
+    std::uint64_t shownCanvas_ = ~0ull, shownConsole_ = ~0ull;
+    bool shownCursor_ = false;
+    std::vector<std::uint32_t> frame_;  // for window surfaces of another pixel format
+    int width_ = 0, height_ = 0;
+    StdoutCapture capture_;
+};
+
+Window& window() {
+    static Window* const instance = new Window;  // never destroyed, as the kit
+    return *instance;
+}
+
+bool Window::open(int width, int height, bool centred) {
+    if (attempted_) {
+        std::fprintf(stderr, "drawkit: the drawing window can be opened only once\n");
+        return false;
+    }
+    attempted_ = true;
+    width_ = width;
+    height_ = height;
+    title_ = programPath();
+    thread_ = std::thread([=] { run(width, height, centred); });
+    // The font and canvas are made while SDL starts.
+    std::string surfaceError;
+    const bool surfaces = kit().makeSurfaces(width, height, surfaceError);
+    const std::string videoError = started_.get_future().get();
+    if (!videoError.empty() || !surfaces) {
+        std::fprintf(stderr, "drawkit: %s\n", (videoError.empty() ? surfaceError : videoError).c_str());
+        {
+            std::lock_guard<std::mutex> lock(kit().canvasMutex);
+            kit().canvas.reset();
+        }
+        go_.set_value(false);
+        thread_.join();
+        return false;
+    }
+    std::string captureError;
+    const bool captured = capture_.start(
+        [this](const char* bytes, std::size_t size) {
+            kit().writeConsole(bytes, size);
+            wake(false);
+        },
+        StdoutCapture::Echo::original, captureError);
+    if (!captured) std::fprintf(stderr, "drawkit: %s; the window shows no console text\n", captureError.c_str());
+    go_.set_value(true);
+    return true;
+}
+
+void Window::run(int width, int height, bool centred) {
+    std::string error;
+    if (!startVideo(error)) {
+        started_.set_value(error);
+        return;
+    }
+    const int where = centred ? SDL_WINDOWPOS_CENTERED : SDL_WINDOWPOS_UNDEFINED;
+    window_ = SDL_CreateWindow(title_.c_str(), where, where, width, height, SDL_WINDOW_HIDDEN);
+    if (!window_) {
+        started_.set_value(std::string("cannot make the drawing window: ") + SDL_GetError());
+        SDL_Quit();
+        return;
+    }
+    wakeEvent_ = SDL_RegisterEvents(1);
+    started_.set_value(std::string());
+    if (!go_.get_future().get()) {
+        SDL_DestroyWindow(window_);
+        SDL_Quit();
+        return;
+    }
+    SDL_ShowWindow(window_);
+    loop();
+}
+
+void Window::handle(const SDL_Event& event, bool& close) {
+    KeyTable& keys = kit().keys;
+    switch (event.type) {
+        case SDL_KEYDOWN: keys.press(vkOf(event.key.keysym.scancode)); break;
+        case SDL_KEYUP: keys.release(vkOf(event.key.keysym.scancode)); break;
+        case SDL_QUIT: close = true; break;
+        case SDL_WINDOWEVENT:
+            switch (event.window.event) {
+                case SDL_WINDOWEVENT_CLOSE: close = true; break;
+                case SDL_WINDOWEVENT_FOCUS_LOST: keys.releaseAll(); break;
+                case SDL_WINDOWEVENT_EXPOSED:
+                case SDL_WINDOWEVENT_SHOWN:
+                case SDL_WINDOWEVENT_SIZE_CHANGED: exposed_ = true; break;
+                default: break;
+            }
+            break;
+        default: break;
+    }
+}
+
+void Window::loop() {
+    const Kit& k = kit();
+    const auto start = Clock::now();
+    auto lastPaint = start - std::chrono::seconds(1);
+    bool held = false;  // something to show is waiting for the repaint gap
+    for (;;) {
+        int timeout = kIdleWaitMs;
+        if (held) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(lastPaint + kRepaintGap - Clock::now());
+            timeout = int(std::clamp<std::int64_t>(left.count(), 0, kIdleWaitMs));
+        }
+        SDL_Event event;
+        bool close = false;
+        if (SDL_WaitEventTimeout(&event, timeout)) {
+            do handle(event, close);
+            while (SDL_PollEvent(&event));
+        }
+        if (close) confirmClose();
+
+        const auto now = Clock::now();
+        wakePosted_.store(false);  // before the versions are read, so no change goes unseen
+        const bool forced = forced_.exchange(false);
+        const bool cursor = k.textCursor.load() &&
+                            cursorPhaseOn(std::chrono::duration_cast<std::chrono::milliseconds>(now - start).count());
+        const bool dirty = exposed_ || cursor != shownCursor_ || k.canvasVersion.load() != shownCanvas_ ||
+                           k.consoleVersion.load() != shownConsole_;
+        held = false;
+        if (!dirty) continue;
+        if (!forced && !exposed_ && now < lastPaint + kRepaintGap) {
+            held = true;
+            wakePosted_.store(true);  // no more wake-ups until the gap is over
+            continue;
+        }
+        repaint(cursor);
+        lastPaint = now;
+    }
+}
+
+void Window::repaint(bool cursor) {
+    Kit& k = kit();
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (!surface) return;
+    const Uint32 format = surface->format->format;
+    const bool direct = (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888) &&
+                        surface->w >= width_ && surface->h >= height_;
+    if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+    std::uint32_t* pixels;
+    int stride;
+    if (direct) {
+        pixels = static_cast<std::uint32_t*>(surface->pixels);
+        stride = surface->pitch / 4;
+    } else {
+        frame_.resize(std::size_t(width_) * height_);
+        pixels = frame_.data();
+        stride = width_;
+    }
+    {
+        std::lock_guard<std::mutex> lock(k.canvasMutex);
+        shownCanvas_ = k.canvasVersion.load();
+        const std::uint32_t* from = k.canvas->pixels();
+        const int fromStride = k.canvas->stride();
+        for (int y = 0; y < height_; ++y)
+            std::memcpy(pixels + std::size_t(y) * stride, from + std::size_t(y) * fromStride, std::size_t(width_) * 4);
+    }
+    ConsoleModel console;
+    {
+        std::lock_guard<std::mutex> lock(k.consoleMutex);
+        shownConsole_ = k.consoleVersion.load();
+        console = k.console;
+    }
+    k.overlay->draw(pixels, stride, console, cursor);
+    if (!direct)
+        SDL_ConvertPixels(std::min(width_, surface->w), std::min(height_, surface->h), SDL_PIXELFORMAT_RGB888,
+                          pixels, stride * 4, format, surface->pixels, surface->pitch);
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    SDL_UpdateWindowSurface(window_);
+    shownCursor_ = cursor;
+    exposed_ = false;
+}
+
+void Window::confirmClose() {
+    gate.hold();
+    kit().keys.releaseAll();
+    const SDL_MessageBoxButtonData buttons[] = {
+        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "OK"},
+        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "Cancel"},
+    };
+    const SDL_MessageBoxData box{SDL_MESSAGEBOX_WARNING | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT,
+                                 window_, title_.c_str(), kQuestion, 2, buttons, nullptr};
+    int choice = 0;
+    if (SDL_ShowMessageBox(&box, &choice) != 0) {
+        // The user asked to close and cannot be asked to confirm: close.
+        std::fprintf(stderr, "drawkit: cannot ask to confirm the close (%s); closing\n", SDL_GetError());
+        choice = 1;
+    }
+    if (choice == 1) endProcess(0);
+    SDL_FlushEvent(SDL_QUIT);
+    exposed_ = true;
+    gate.release();
+    SDL_RaiseWindow(window_);
+}
+
+}  // namespace
+
+namespace backend {
+
+bool open(int width, int height, bool centred) { return window().open(width, height, centred); }
+
+void enter(const Call&) { window().gate.pass(); }
+
+void changed() { window().wake(false); }
+
+void sleep(int milliseconds) {
+    window().wake(true);
+    pauseFor(milliseconds);
+}
+
+std::uint16_t key(int vk) { return kit().keys.query(vk); }
+
+void fail(const char* message) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s\n", message);
+    ::_exit(1);
+}
+
+}  // namespace backend
+}  // namespace drawkit

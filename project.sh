@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# The project's commands. Each installs what is missing (Debian packages, with sudo when not
+# root), builds, and then:
+#   ./project.sh run [driftpad|quadbounce]   starts a program (driftpad unless named)
+#   ./project.sh test                        runs every test through CTest
+#   ./project.sh bench                       runs the benchmarks and prints their table
+set -euo pipefail
+cd "$(dirname "$0")"
+
+BUILD_PACKAGES=(build-essential cmake pkg-config libsdl2-dev libcairo2-dev libfontconfig-dev fonts-dejavu-core)
+TEST_PACKAGES=(libgtest-dev xvfb xdotool x11-utils python3 python3-xlib)
+BENCH_PACKAGES=(libbenchmark-dev)
+BUILD_DIR=${BUILD_DIR:-build}
+JOBS=$(nproc 2>/dev/null || echo 2)
+
+install_missing() {
+  local missing=() p
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  ((${#missing[@]})) || return 0
+  local sudo=()
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  echo "Installing: ${missing[*]}"
+  "${sudo[@]}" apt-get update -qq
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+build() {
+  cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+  cmake --build "$BUILD_DIR" -j "$JOBS"
+}
+
+case "${1:-run}" in
+  run)
+    program=${2:-driftpad}
+    case "$program" in driftpad|quadbounce) ;; *) echo "usage: $0 run [driftpad|quadbounce]" >&2; exit 2 ;; esac
+    install_missing "${BUILD_PACKAGES[@]}"
+    build -DDRAWKIT_TESTS=OFF
+    exec "$BUILD_DIR/$program/$program"
+    ;;
+  test)
+    install_missing "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+    build -DDRAWKIT_TESTS=ON
+    cd "$BUILD_DIR"
+    exec ctest --output-on-failure --timeout 600 -j "$JOBS"
+    ;;
+  bench)
+    install_missing "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${BENCH_PACKAGES[@]}"
+    build -DDRAWKIT_TESTS=ON -DDRAWKIT_BENCH=ON
+    exec "$BUILD_DIR/bench/run_benchmarks.sh"
+    ;;
+  *)
+    echo "usage: $0 run [driftpad|quadbounce] | test | bench" >&2
+    exit 2
+    ;;
+esac

@@ -1,0 +1,223 @@
+"""Real-window test helpers: a private Xvfb, the program under test, and X11 access to its
+window (pixels, title, size hints, keys, polite close, the close dialog) through python-xlib."""
+
+import os
+import select
+import signal
+import struct
+import subprocess
+import time
+import zlib
+
+from Xlib import X, XK, Xatom, display as xdisplay
+from Xlib.ext import xtest
+from Xlib.protocol import event as xevent
+
+
+class Xvfb:
+    """An X server of its own on a free display number, ended with the context."""
+
+    def __init__(self, width=1280, height=1024):
+        read_end, write_end = os.pipe()
+        self.proc = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x24",
+             "-nolisten", "tcp", "-noreset"],
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        number = b""
+        deadline = time.monotonic() + 20
+        # Xvfb writes the number and its newline separately: read up to the newline.
+        while not number.endswith(b"\n"):
+            left = deadline - time.monotonic()
+            if left <= 0 or not select.select([read_end], [], [], left)[0]:
+                self.proc.kill()
+                raise RuntimeError("Xvfb did not start")
+            chunk = os.read(read_end, 16)
+            if not chunk:
+                raise RuntimeError("Xvfb ended at start")
+            number += chunk
+        os.close(read_end)
+        self.name = ":" + number.decode().strip()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.proc.terminate()
+        try:
+            self.proc.wait(5)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+
+
+class Program:
+    """The program under test, with its stdout and stderr in files; every process it started
+    (the close dialog's helper included) is ended with the context."""
+
+    def __init__(self, path, display, env=None, tmpdir="/tmp"):
+        self.out_path = os.path.join(tmpdir, f"out.{os.getpid()}.{id(self)}")
+        self.err_path = self.out_path + ".err"
+        environment = dict(os.environ, DISPLAY=display)
+        environment.pop("WAYLAND_DISPLAY", None)
+        environment.update(env or {})
+        with open(self.out_path, "wb") as out, open(self.err_path, "wb") as err:
+            self.proc = subprocess.Popen([path], env=environment, stdout=out, stderr=err,
+                                         start_new_session=True)
+
+    def output(self):
+        with open(self.out_path, "rb") as f:
+            return f.read()
+
+    def errors(self):
+        with open(self.err_path, "rb") as f:
+            return f.read()
+
+    def wait(self, timeout):
+        return self.proc.wait(timeout)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        try:
+            os.killpg(self.proc.pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+        self.proc.wait()
+        for p in (self.out_path, self.err_path):
+            if os.path.exists(p):
+                os.unlink(p)
+
+
+class Screen:
+    """One connection to the test's X server."""
+
+    def __init__(self, name):
+        self.d = xdisplay.Display(name)
+        self.root = self.d.screen().root
+        self.atom = self.d.intern_atom
+
+    def windows(self):
+        stack, found = [self.root], []
+        while stack:
+            w = stack.pop()
+            try:
+                children = w.query_tree().children
+            except Exception:
+                continue
+            found.extend(children)
+            stack.extend(children)
+        return found
+
+    def window_of(self, pid, timeout=10):
+        """The mapped top-level window whose _NET_WM_PID is pid."""
+        net_wm_pid = self.atom("_NET_WM_PID")
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            for w in self.windows():
+                try:
+                    prop = w.get_full_property(net_wm_pid, Xatom.CARDINAL)
+                    if prop and prop.value[0] == pid and w.get_attributes().map_state == X.IsViewable:
+                        return w
+                except Exception:
+                    pass
+            time.sleep(0.02)
+        raise AssertionError(f"no window of process {pid}")
+
+    def dialog_for(self, window, timeout=10):
+        """The mapped window that is transient for window: the close dialog."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            for w in self.windows():
+                try:
+                    t = w.get_wm_transient_for()
+                    if t is not None and t.id == window.id and w.get_attributes().map_state == X.IsViewable:
+                        return w
+                except Exception:
+                    pass
+            time.sleep(0.02)
+        raise AssertionError("no dialog")
+
+    def title(self, window):
+        prop = window.get_full_property(self.atom("_NET_WM_NAME"), self.atom("UTF8_STRING"))
+        return prop.value.decode() if prop else window.get_wm_name()
+
+    def geometry(self, window):
+        """(x, y, width, height) of the window's client area on the screen."""
+        g = window.get_geometry()
+        pos = window.translate_coords(self.root, 0, 0)
+        return -pos.x, -pos.y, g.width, g.height
+
+    def grab(self, window):
+        """The window's pixels as an Image."""
+        g = window.get_geometry()
+        raw = window.get_image(0, 0, g.width, g.height, X.ZPixmap, 0xFFFFFFFF).data
+        return Image(g.width, g.height, raw)
+
+    def focus(self, window):
+        window.set_input_focus(X.RevertToParent, X.CurrentTime)
+        self.d.sync()
+
+    def key(self, name, down):
+        """Presses or releases a key by its keysym name, through XTEST."""
+        code = self.d.keysym_to_keycode(XK.string_to_keysym(name))
+        xtest.fake_input(self.d, X.KeyPress if down else X.KeyRelease, code)
+        self.d.sync()
+
+    def tap(self, name):
+        self.key(name, True)
+        self.key(name, False)
+
+    def close(self, window):
+        """Asks the window to close, as a window manager's close button does."""
+        protocols, delete = self.atom("WM_PROTOCOLS"), self.atom("WM_DELETE_WINDOW")
+        message = xevent.ClientMessage(window=window, client_type=protocols,
+                                       data=(32, [delete, X.CurrentTime, 0, 0, 0]))
+        window.send_event(message, event_mask=X.NoEventMask)
+        self.d.sync()
+
+    def answer(self, window, key):
+        """Answers the close dialog of window with key ("Return" or "Escape")."""
+        dialog = self.dialog_for(window)
+        time.sleep(0.2)  # the dialog selects its input only once it is drawn
+        self.focus(dialog)
+        self.tap(key)
+        return dialog
+
+
+class Image:
+    """Pixels of a 24-bit ZPixmap: 4 bytes each, blue, green, red, unused."""
+
+    def __init__(self, width, height, raw):
+        self.width, self.height, self.raw = width, height, raw
+
+    def rgb(self, x, y):
+        i = (y * self.width + x) * 4
+        return self.raw[i + 2], self.raw[i + 1], self.raw[i]
+
+    def count(self, colour, box=None):
+        x0, y0, x1, y1 = box or (0, 0, self.width, self.height)
+        return sum(1 for y in range(y0, y1) for x in range(x0, x1) if self.rgb(x, y) == colour)
+
+    def save_png(self, path):
+        rows = b"".join(
+            b"\0" + bytes(c for x in range(self.width) for c in self.rgb(x, y)) for y in range(self.height))
+
+        def chunk(kind, data):
+            return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+        with open(path, "wb") as f:
+            f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", self.width, self.height, 8, 2, 0, 0, 0))
+                    + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+
+
+def wait_for(condition, timeout=5, step=0.02):
+    """Polls condition until it returns something true; returns it, or raises on timeout."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise AssertionError("condition not met in time")
+        time.sleep(step)
