@@ -41,6 +41,7 @@ void KeyTable::release(int vk) {
 
 void KeyTable::releaseAll() {
     for (auto& key : down_) key.store(false);
+    for (auto& key : pressed_) key.store(false);
 }
 
 std::uint16_t KeyTable::query(int vk) {

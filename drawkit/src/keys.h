@@ -13,7 +13,7 @@ class KeyTable {
     // their generic code, which is down while either side is.
     void press(int vk);
     void release(int vk);
-    // Focus loss: every key is up. Presses not yet queried still count once.
+    // Focus loss: every key is up, and no press made before it is reported after it.
     void releaseAll();
     // 0x8000 while down, plus 0x0001 if it went down since the previous query of this key.
     std::uint16_t query(int vk);

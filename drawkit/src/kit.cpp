@@ -16,6 +16,9 @@ constexpr char kNoWindow[] = "Ошибка: Окно рисования не с�
 // Coordinates beyond this cannot be rasterised exactly; shapes that reach so far are not drawn.
 constexpr int kFar = 1 << 22;
 
+// The em size of canvas text, in pixels, whatever the window's size.
+constexpr double kTextSize = 24;
+
 // Truncates toward zero, as a C cast would, without its undefined behaviour out of range.
 int toPixel(double v) {
     if (std::isnan(v)) return 0;
@@ -70,8 +73,7 @@ bool Kit::makeSurfaces(int width, int height, std::string& error) {
     if (!font) return false;
     overlay = Overlay::make(*font, width, height, error);
     if (!overlay) return false;
-    // Canvas text uses the console's glyph size.
-    auto made = makeCanvas(width, height, *font, overlay->rowPitch() / 1.25, error);
+    auto made = makeCanvas(width, height, *font, kTextSize, error);
     if (!made) return false;
     std::lock_guard<std::mutex> lock(canvasMutex);
     canvas = std::move(made);
@@ -90,7 +92,6 @@ void Kit::reset() {
     overlay.reset();
     font.reset();
     keys.releaseAll();
-    for (int vk = 1; vk < 256; ++vk) keys.query(vk);
     textCursor = true;
     pen = {0xFFFFFF, 1};
     fill = 0;

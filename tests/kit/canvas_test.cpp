@@ -1,0 +1,180 @@
+// The drawing operations, checked on the canvas's pixels through the headless backend.
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "drawkit/headless.h"
+#include "kit.h"
+
+namespace dk = drawkit;
+namespace hl = drawkit::headless;
+
+namespace {
+
+constexpr dk::Colour kGreen = 0x008000, kRed = 0x0000FF, kBlack = 0;
+
+// Runs body on a fresh 200 x 150 canvas with a green outline and a red fill.
+std::function<void()> body;
+int program() {
+    dk::createWindow(200, 150);
+    dk::setOutline(kGreen, 1);
+    dk::setFill(kRed);
+    body();
+    return 0;
+}
+void draw(std::function<void()> f) {
+    body = std::move(f);
+    hl::run(program);
+}
+
+std::vector<dk::Colour> canvas() {
+    std::vector<dk::Colour> all;
+    for (int y = 0; y < hl::height(); ++y)
+        for (int x = 0; x < hl::width(); ++x) all.push_back(hl::pixel(x, y));
+    return all;
+}
+
+struct Bounds {
+    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;  // of the non-black pixels
+};
+Bounds drawnBounds() {
+    Bounds b;
+    for (int y = 0; y < hl::height(); ++y)
+        for (int x = 0; x < hl::width(); ++x)
+            if (hl::pixel(x, y) != kBlack) {
+                b.left = std::min(b.left, x);
+                b.right = std::max(b.right, x + 1);
+                b.top = std::min(b.top, y);
+                b.bottom = std::max(b.bottom, y + 1);
+            }
+    return b;
+}
+
+}  // namespace
+
+TEST(Canvas, StartsAllBlack) {
+    draw([] {});
+    EXPECT_EQ(hl::width(), 200);
+    EXPECT_EQ(hl::height(), 150);
+    for (dk::Colour c : canvas()) ASSERT_EQ(c, kBlack);
+}
+
+TEST(Canvas, ShapesFillExactlyTheirBox) {
+    // The box of (10.9, 20.2)-(110.7, 70.99) is columns 10..109 and rows 20..69: truncated.
+    for (bool isEllipse : {false, true}) {
+        SCOPED_TRACE(isEllipse ? "ellipse" : "rectangle");
+        draw([=] { isEllipse ? dk::ellipse(10.9, 20.2, 110.7, 70.99) : dk::rectangle(10.9, 20.2, 110.7, 70.99); });
+        const Bounds b = drawnBounds();
+        EXPECT_EQ(b.left, 10);
+        EXPECT_EQ(b.top, 20);
+        EXPECT_EQ(b.right, 110);
+        EXPECT_EQ(b.bottom, 70);
+        EXPECT_EQ(hl::pixel(60, 45), kRed) << "filled";
+        EXPECT_EQ(hl::pixel(10, 45), kGreen) << "outlined at the left edge";
+        EXPECT_EQ(hl::pixel(109, 45), kGreen) << "outlined at the right edge";
+        EXPECT_EQ(hl::pixel(60, 20), kGreen);
+        EXPECT_EQ(hl::pixel(60, 69), kGreen);
+        EXPECT_EQ(hl::pixel(10, 20), isEllipse ? kBlack : kGreen) << "the box's corner";
+    }
+}
+
+TEST(Canvas, CornerOrderDoesNotMatter) {
+    using Shape = void (*)(double, double, double, double);
+    for (Shape shape : {Shape(dk::rectangle), Shape(dk::ellipse)}) {
+        draw([=] { shape(30, 40, 170, 100); });
+        const auto reference = canvas();
+        const double corners[][4] = {{170, 100, 30, 40}, {30, 100, 170, 40}, {170, 40, 30, 100}};
+        for (const auto& c : corners) {
+            draw([=] { shape(c[0], c[1], c[2], c[3]); });
+            EXPECT_EQ(canvas(), reference) << c[0] << "," << c[1] << " " << c[2] << "," << c[3];
+        }
+    }
+}
+
+TEST(Canvas, CrossingPolygonFillsBothTriangles) {
+    // A bow tie: the edges 0-1 and 2-3 cross at (60, 60).
+    draw([] {
+        const dk::Point bowTie[] = {{10, 10}, {110, 110}, {110, 10}, {10, 110}};
+        dk::polygon(bowTie, 4);
+    });
+    EXPECT_EQ(hl::pixel(20, 60), kRed) << "left triangle";
+    EXPECT_EQ(hl::pixel(100, 60), kRed) << "right triangle";
+    EXPECT_EQ(hl::pixel(60, 20), kBlack) << "above the crossing";
+    EXPECT_EQ(hl::pixel(60, 100), kBlack) << "below the crossing";
+    EXPECT_EQ(hl::pixel(10, 60), kGreen) << "closing edge 3-0";
+    EXPECT_EQ(hl::pixel(110, 60), kGreen) << "edge 1-2";
+    EXPECT_EQ(hl::pixel(60, 60), kGreen) << "the crossing";
+}
+
+TEST(Canvas, TextHangsFromItsTopLeftAndErasesExactly) {
+    const char text[] = "\xC9\xF6 Ag|";  // Йц Ag|: a breve above, a descender below
+    draw([&] { dk::text(20, 30, text); });
+    const Bounds b = drawnBounds();
+    EXPECT_GE(b.left, 20);
+    EXPECT_GE(b.top, 30);
+    EXPECT_LT(b.top, 40) << "starts near its top";
+    EXPECT_GT(b.right, 60) << "drew its glyphs";
+    int green = 0;
+    for (dk::Colour c : canvas()) {
+        ASSERT_TRUE(c == kBlack || c == kGreen) << "no antialiasing";
+        green += c == kGreen;
+    }
+    EXPECT_GT(green, 50);
+
+    draw([&] {
+        dk::text(20, 30, text);
+        dk::setOutline(kBlack, 1);
+        dk::text(20, 30, text);
+    });
+    for (dk::Colour c : canvas()) ASSERT_EQ(c, kBlack);
+}
+
+TEST(Canvas, ClearUsesTheFillColourInItsByteOrder) {
+    // 0x00BBGGRR, asymmetric so that a red/blue swap shows.
+    draw([] {
+        dk::rectangle(5, 5, 50, 50);
+        dk::setFill(0x00123456);
+        dk::clear();
+    });
+    const dk::Rgb raw = dk::kit().canvas->at(100, 100);
+    EXPECT_EQ(raw.r, 0x56);
+    EXPECT_EQ(raw.g, 0x34);
+    EXPECT_EQ(raw.b, 0x12);
+    for (dk::Colour c : canvas()) ASSERT_EQ(c, 0x00123456u);
+
+    // The PNG holds the same bytes.
+    const std::string path = testing::TempDir() + "canvas_clear.png";
+    ASSERT_TRUE(hl::savePng(path.c_str(), false));
+    cairo_surface_t* png = cairo_image_surface_create_from_png(path.c_str());
+    ASSERT_EQ(cairo_surface_status(png), CAIRO_STATUS_SUCCESS);
+    const auto* px = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(png));
+    EXPECT_EQ(px[0] & 0xFFFFFF, 0x563412u);
+    cairo_surface_destroy(png);
+}
+
+TEST(Canvas, ShapesFarOutsideOrDegenerateAreSafe) {
+    draw([] {
+        dk::ellipse(1e300, -1e300, 5e9, 0);     // out of range: nothing
+        dk::rectangle(-1e12, 10, 1e12, 20);     // a band across the whole canvas
+        dk::ellipse(50, 50, 50, 90);            // empty: nothing
+        dk::ellipse(0.0 / 0.0, 1, 2, 3);        // NaN
+        const dk::Point far[] = {{0, 0}, {2000000000, 5}, {5, 5}};
+        dk::polygon(far, 3);
+        dk::polygon(nullptr, 4);
+    });
+    for (int x = 0; x < 200; ++x) {
+        ASSERT_EQ(hl::pixel(x, 10), kGreen);
+        ASSERT_EQ(hl::pixel(x, 15), kRed);
+    }
+    EXPECT_EQ(hl::pixel(50, 70), kBlack);
+}
+
+TEST(Canvas, OperationWithoutWindowFails) {
+    EXPECT_THROW(hl::run([] {
+        dk::setFill(0);
+        return 0;
+    }), hl::Failure);
+}

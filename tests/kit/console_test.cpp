@@ -1,0 +1,64 @@
+// The console model: what a sequence of writes leaves in the cells and where the cursor ends.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console.h"
+
+using drawkit::ConsoleModel;
+
+namespace {
+
+std::string row(const ConsoleModel& c, int r) {
+    std::string s(reinterpret_cast<const char*>(c.cells[r]), drawkit::kConsoleColumns);
+    return s.substr(0, s.find_last_not_of(' ') + 1);
+}
+
+struct Case {
+    const char* name;
+    std::string input;
+    std::vector<std::string> rows;  // the first rows; every later one is blank
+    int column, row;
+};
+
+const std::string x80(80, 'x');
+
+const Case kCases[] = {
+    {"plain", "abc", {"abc"}, 3, 0},
+    {"line feed starts the next row", "ab\ncd", {"ab", "cd"}, 2, 1},
+    {"carriage return overwrites", "abc\rX", {"Xbc"}, 1, 0},
+    {"backspace steps back, not past column 0", "ab\b\bX\b\b\bY", {"Yb"}, 1, 0},
+    {"tab blanks to the next multiple of 8", "a\tb\t", {"a       b"}, 16, 0},
+    {"bell is silent", "a\ab", {"ab"}, 2, 0},
+    {"wrap after column 80", x80 + "y", {x80, "y"}, 1, 1},
+    {"a full row wraps at once, so a line feed adds a blank row", x80 + "\ny", {x80, "", "y"}, 1, 2},
+    {"tab at the row's end wraps", std::string(78, 'x') + "\tz", {std::string(78, 'x'), "z"}, 1, 1},
+    {"CP1251 bytes kept as they are", "\xCF\xF0\xE8\xE2\xE5\xF2", {"\xCF\xF0\xE8\xE2\xE5\xF2"}, 6, 0},
+};
+
+}  // namespace
+
+TEST(Console, WriteSequences) {
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        ConsoleModel console;
+        console.write(c.input.data(), c.input.size());
+        for (int r = 0; r < drawkit::kConsoleRows; ++r)
+            EXPECT_EQ(row(console, r), r < int(c.rows.size()) ? c.rows[r] : "") << "row " << r;
+        EXPECT_EQ(console.column, c.column);
+        EXPECT_EQ(console.row, c.row);
+    }
+}
+
+TEST(Console, ScrollsPastTheLastRowAndKeepsOnly25) {
+    ConsoleModel console;
+    std::string text;
+    for (int i = 0; i < 40; ++i) text += "line " + std::to_string(i) + (i < 39 ? "\n" : "");
+    // Written in pieces, as a pipe delivers it.
+    for (std::size_t i = 0; i < text.size(); i += 7) console.write(text.data() + i, std::min<std::size_t>(7, text.size() - i));
+    EXPECT_EQ(row(console, 0), "line 15");
+    EXPECT_EQ(row(console, 24), "line 39");
+    EXPECT_EQ(console.row, 24);
+    EXPECT_EQ(console.column, 7);
+}

@@ -1,0 +1,91 @@
+"""The kit in a real X window under a private Xvfb: size, title and fixed size, the console
+overlay, the close confirmation, and the missing display."""
+
+import os
+import subprocess
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(__file__))
+import xwin  # noqa: E402
+
+KITDEMO = os.environ.get("KITDEMO", "")
+DRIFTPAD = os.environ.get("DRIFTPAD", "")
+GREY = (192, 192, 192)
+GREEN = (0, 128, 0)
+
+
+def mark_x(image):
+    """The demo's moving mark: the first green column of the middle row."""
+    y = image.height // 2 + 5
+    return next((x for x in range(image.width) if image.rgb(x, y) == GREEN), None)
+
+
+class KitWindow(unittest.TestCase):
+    def setUp(self):
+        self.x = xwin.Xvfb()
+        self.screen = xwin.Screen(self.x.name)
+
+    def tearDown(self):
+        self.x.__exit__()
+
+    def test_size_title_and_fixed_size(self):
+        # driftpad draws nothing until Ctrl is held and hides the cursor mark: all black.
+        with xwin.Program(DRIFTPAD, self.x.name) as p:
+            w = self.screen.window_of(p.proc.pid)
+            self.assertEqual(self.screen.title(w), os.path.realpath(DRIFTPAD))
+            x, y, width, height = self.screen.geometry(w)
+            self.assertEqual((width, height), (1000, 1000))
+            self.assertEqual((x, y), ((1280 - 1000) // 2, (1024 - 1000) // 2), "centred")
+            hints = w.get_wm_normal_hints()
+            self.assertEqual((hints.min_width, hints.min_height, hints.max_width, hints.max_height),
+                             (1000, 1000, 1000, 1000), "cannot be resized")
+            time.sleep(0.3)
+            image = self.screen.grab(w)
+            self.assertEqual(image.count((0, 0, 0)), 1000 * 1000, "all black at start")
+
+    def test_printed_text_is_grey_in_the_first_row(self):
+        with xwin.Program(KITDEMO, self.x.name) as p:
+            w = self.screen.window_of(p.proc.pid)
+            pitch = 600 // 25
+            grey = xwin.wait_for(lambda: self.screen.grab(w).count(GREY, (0, 0, 800, pitch)))
+            self.assertGreater(grey, 100)
+            # Below it only the cursor mark, at the start of the second row.
+            image = self.screen.grab(w)
+            self.assertEqual(image.count(GREY, (0, 2 * pitch, 800, 600)), 0)
+            self.assertEqual(image.count(GREY, (pitch, pitch, 800, 2 * pitch)), 0)
+            # The original stdout is a file: it gets the exact CP1251 bytes.
+            self.assertEqual(p.output(), b"drawkit demo \xcf\xf0\xe8\xe2\xe5\xf2\n")
+
+    def test_close_cancel_then_confirm(self):
+        with xwin.Program(KITDEMO, self.x.name) as p:
+            w = self.screen.window_of(p.proc.pid)
+            for _ in range(3):
+                self.screen.close(w)
+                dialog = self.screen.dialog_for(w)
+                self.assertEqual(self.screen.title(dialog), os.path.realpath(KITDEMO))
+                # Held at its next kit call: the mark stands still while the dialog is open.
+                first = mark_x(self.screen.grab(w))
+                time.sleep(0.2)
+                self.assertEqual(mark_x(self.screen.grab(w)), first)
+                self.screen.answer(w, "Escape")
+                xwin.wait_for(lambda: mark_x(self.screen.grab(w)) != first)
+                self.assertIsNone(p.proc.poll(), "still running after Cancel")
+            self.screen.close(w)
+            self.screen.answer(w, "Return")
+            self.assertEqual(p.wait(10), 0)
+
+    def test_no_display_exits_1(self):
+        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        started = time.monotonic()
+        run = subprocess.run([DRIFTPAD], env=env, capture_output=True, timeout=10)
+        self.assertLess(time.monotonic() - started, 1.0)
+        self.assertEqual(run.returncode, 1)
+        errors = run.stderr.decode()
+        self.assertIn("no display", errors)
+        self.assertIn("Ошибка: Окно рисования не создано!    ", errors)
+
+
+if __name__ == "__main__":
+    unittest.main(argv=[sys.argv[0]] + sys.argv[1:], verbosity=2)
