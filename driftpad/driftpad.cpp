@@ -107,6 +107,10 @@ void countdownStep(Player* p, int frameCount, int* secondsLeft, char* countdownT
     if (frameCount % 40 == 0) *secondsLeft -= 1;
 }
 
+// The next frame count. It saturates, so that a long free play never wraps round to a level's
+// first frame.
+int nextFrameCount(int frameCount) { return frameCount < INT_MAX ? frameCount + 1 : frameCount; }
+
 int main() {
     // Init
     drawkit::createWindow(canvasSize[0], canvasSize[1], true);
@@ -143,7 +147,6 @@ int main() {
         } else if (level == 2 && secondsLeft >= 0) {
             countdownStep(&player, frameCount, &secondsLeft, countdownText);
         }
-        // Saturates, so that a long free play never wraps round to a level's first frame.
-        if (frameCount < INT_MAX) frameCount += 1;
+        frameCount = nextFrameCount(frameCount);
     }
 }

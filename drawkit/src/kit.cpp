@@ -98,6 +98,7 @@ void Kit::reset() {
 }
 
 bool createWindow(double width, double height, bool centred) {
+    backend::enter({Op::createWindow, {width, height, double(centred)}, nullptr, nullptr, 0});
     Kit& k = kit();
     if (k.canvas) {
         std::fprintf(stderr, "drawkit: the drawing window is already open\n");

@@ -62,7 +62,7 @@ struct Call {
 namespace backend {
 // Opens the window for a canvas of width x height; false after the reason went to stderr.
 bool open(int width, int height, bool centred);
-// Runs at the start of every operation but createWindow, before it touches anything.
+// Runs at the start of every operation, before it touches anything.
 void enter(const Call& call);
 // The canvas or the cursor flag changed.
 void changed();
