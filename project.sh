@@ -4,6 +4,7 @@
 #   ./project.sh run [driftpad|quadbounce]   starts a program (driftpad unless named)
 #   ./project.sh test                        runs every test through CTest
 #   ./project.sh bench                       runs the benchmarks and prints their table
+#   ./project.sh pictures                    draws docs/*.png, the README's pictures
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -50,8 +51,13 @@ case "${1:-run}" in
     build -DDRAWKIT_TESTS=ON -DDRAWKIT_BENCH=ON
     exec "$BUILD_DIR/bench/run_benchmarks.sh"
     ;;
+  pictures)
+    install_missing "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+    build -DDRAWKIT_TESTS=ON
+    exec "$BUILD_DIR/tests/pictures" docs
+    ;;
   *)
-    echo "usage: $0 run [driftpad|quadbounce] | test | bench" >&2
+    echo "usage: $0 run [driftpad|quadbounce] | test | bench | pictures" >&2
     exit 2
     ;;
 esac
