@@ -27,6 +27,34 @@ constexpr char kQuestion[] = "Функция main() не завершена. П�
 // Continuous drawing is shown at most this often; a pause is shown at once.
 constexpr auto kRepaintGap = std::chrono::milliseconds(8);
 constexpr int kIdleWaitMs = 10;
+// A program that only polls keys, drawing nothing, is waiting for a key: after this many
+// queries in a row each further one first yields the core for a few milliseconds.
+constexpr int kBusyKeyPolls = 100;
+constexpr int kBusyKeyPauseMs = 4;
+
+std::int64_t nanoseconds(Clock::time_point t) {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
+}
+
+// What the window thread did, written to the file that DRAWKIT_STATS names four times a second,
+// for tests and benchmarks.
+struct Stats {
+    std::uint64_t repaints = 0;
+    std::int64_t repaintNs = 0, repaintMaxNs = 0;
+    std::int64_t latencyMaxNs = 0;  // from the first change not shown to the end of its repaint
+    // The maxima leave out the first repaint, which waits for the window to be mapped.
+
+    void write(const std::string& path) const {
+        const std::string temporary = path + ".new";
+        if (FILE* f = std::fopen(temporary.c_str(), "w")) {
+            std::fprintf(f, "repaints %llu\nrepaint_ns %lld\nrepaint_max_ns %lld\nlatency_max_ns %lld\n",
+                         static_cast<unsigned long long>(repaints), static_cast<long long>(repaintNs),
+                         static_cast<long long>(repaintMaxNs), static_cast<long long>(latencyMaxNs));
+            std::fclose(f);
+            std::rename(temporary.c_str(), path.c_str());
+        }
+    }
+};
 
 std::string programPath() {
     char path[4096];
@@ -113,12 +141,15 @@ class Window {
             forced_.store(true);
         } else if (wakePosted_.load(std::memory_order_relaxed) || wakePosted_.exchange(true)) {
             return;
+        } else {
+            firstChange_.store(nanoseconds(Clock::now()), std::memory_order_relaxed);
         }
         SDL_Event event{};
         event.type = wakeEvent_;
         SDL_PushEvent(&event);
     }
     CloseGate gate;
+    int keyPolls = 0;  // key queries since the program last did anything else
 
   private:
     void run(int width, int height, bool centred);
@@ -140,6 +171,9 @@ class Window {
     Uint32 wakeEvent_ = 0;
     std::atomic<bool> wakePosted_{false};
     std::atomic<bool> forced_{false};
+    std::atomic<std::int64_t> firstChange_{0};
+    Stats stats_;
+    std::string statsPath_;
     bool exposed_ = true;
     std::uint64_t shownCanvas_ = ~0ull, shownConsole_ = ~0ull;
     bool shownCursor_ = false;
@@ -237,6 +271,8 @@ void Window::loop() {
     const Kit& k = kit();
     const auto start = Clock::now();
     auto lastPaint = start - std::chrono::seconds(1);
+    auto nextStats = start;
+    if (const char* path = SDL_getenv("DRAWKIT_STATS")) statsPath_ = path;
     bool held = false;  // something to show is waiting for the repaint gap
     for (;;) {
         int timeout = kIdleWaitMs;
@@ -253,6 +289,10 @@ void Window::loop() {
         if (close) confirmClose();
 
         const auto now = Clock::now();
+        if (!statsPath_.empty() && now >= nextStats) {
+            stats_.write(statsPath_);
+            nextStats = now + std::chrono::milliseconds(250);
+        }
         wakePosted_.store(false);  // before the versions are read, so no change goes unseen
         const bool forced = forced_.exchange(false);
         const bool cursor = k.textCursor.load() &&
@@ -272,6 +312,8 @@ void Window::loop() {
 }
 
 void Window::repaint(bool cursor) {
+    const auto began = Clock::now();
+    const std::int64_t changed = firstChange_.exchange(0);  // this repaint shows that change
     Kit& k = kit();
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (!surface) return;
@@ -311,6 +353,14 @@ void Window::repaint(bool cursor) {
     SDL_UpdateWindowSurface(window_);
     shownCursor_ = cursor;
     exposed_ = false;
+
+    const std::int64_t ended = nanoseconds(Clock::now());
+    const std::int64_t took = ended - nanoseconds(began);
+    if (stats_.repaints++ > 0) {
+        stats_.repaintMaxNs = std::max(stats_.repaintMaxNs, took);
+        if (changed) stats_.latencyMaxNs = std::max(stats_.latencyMaxNs, ended - changed);
+    }
+    stats_.repaintNs += took;
 }
 
 void Window::confirmClose() {
@@ -341,7 +391,11 @@ namespace backend {
 
 bool open(int width, int height, bool centred) { return window().open(width, height, centred); }
 
-void enter(const Call&) { window().gate.pass(); }
+void enter(const Call& call) {
+    Window& w = window();
+    w.gate.pass();
+    if (call.op != Op::key) w.keyPolls = 0;
+}
 
 void changed() { window().wake(false); }
 
@@ -350,7 +404,10 @@ void sleep(int milliseconds) {
     pauseFor(milliseconds);
 }
 
-std::uint16_t key(int vk) { return kit().keys.query(vk); }
+std::uint16_t key(int vk) {
+    if (++window().keyPolls > kBusyKeyPolls) pauseFor(kBusyKeyPauseMs);
+    return kit().keys.query(vk);
+}
 
 void fail(const char* message) {
     std::fflush(stdout);

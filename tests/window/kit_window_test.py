@@ -76,6 +76,29 @@ class KitWindow(unittest.TestCase):
             self.screen.answer(w, "Return")
             self.assertEqual(p.wait(10), 0)
 
+    def test_repaints_only_on_change(self):
+        # driftpad with Ctrl up draws nothing and hides the cursor mark: nothing to repaint.
+        stats = os.path.join(os.environ.get("TMPDIR", "/tmp"), f"stats.{os.getpid()}")
+
+        def repaints():
+            try:
+                with open(stats) as f:
+                    return int(dict(line.split() for line in f)["repaints"])
+            except (OSError, KeyError, ValueError):
+                return 0
+
+        with xwin.Program(DRIFTPAD, self.x.name, env={"DRAWKIT_STATS": stats}) as p:
+            w = self.screen.window_of(p.proc.pid)
+            self.screen.focus(w)
+            xwin.wait_for(repaints)
+            time.sleep(0.5)
+            idle = repaints()
+            time.sleep(1.0)
+            self.assertEqual(repaints(), idle, "no repaint while nothing changes")
+            self.screen.key("Control_L", True)
+            xwin.wait_for(lambda: repaints() > idle + 20)
+        os.unlink(stats)
+
     def test_no_display_exits_1(self):
         env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
         started = time.monotonic()
