@@ -178,3 +178,31 @@ TEST(Canvas, OperationWithoutWindowFails) {
         return 0;
     }), hl::Failure);
 }
+
+TEST(Canvas, ConsoleTextStaysOffTheCanvas) {
+    const hl::Result r = hl::run([] {
+        dk::createWindow(400, 250);
+        std::printf("grey \xCF\xF0\xE8\n");
+        std::fflush(stdout);
+        dk::sleep(10);
+        return 0;
+    });
+    EXPECT_EQ(r.out, "grey \xCF\xF0\xE8\n");
+    for (dk::Colour c : canvas()) ASSERT_EQ(c, kBlack);
+    // The overlay shows it, in its first row: grey (192, 192, 192) over the picture.
+    const std::string path = testing::TempDir() + "console_overlay.png";
+    ASSERT_TRUE(hl::savePng(path.c_str(), true));
+    cairo_surface_t* png = cairo_image_surface_create_from_png(path.c_str());
+    ASSERT_EQ(cairo_surface_status(png), CAIRO_STATUS_SUCCESS);
+    const auto* px = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(png));
+    const int stride = cairo_image_surface_get_stride(png) / 4;
+    int firstRow = 0, below = 0;
+    for (int y = 0; y < 250; ++y)
+        for (int x = 0; x < 400; ++x) {
+            const bool cursorCell = y >= 10 && y < 20 && x < 10;  // the mark, after the line feed
+            if ((px[y * stride + x] & 0xFFFFFF) == 0xC0C0C0 && !cursorCell) (y < 10 ? firstRow : below)++;
+        }
+    cairo_surface_destroy(png);
+    EXPECT_GT(firstRow, 20);
+    EXPECT_EQ(below, 0);
+}

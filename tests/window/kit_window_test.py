@@ -99,16 +99,30 @@ class KitWindow(unittest.TestCase):
             xwin.wait_for(lambda: repaints() > idle + 20)
         os.unlink(stats)
 
-    def test_no_display_exits_1(self):
-        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
-        started = time.monotonic()
-        run = subprocess.run([DRIFTPAD], env=env, capture_output=True, timeout=10)
-        self.assertLess(time.monotonic() - started, 1.0)
-        self.assertEqual(run.returncode, 1)
-        errors = run.stderr.decode()
-        self.assertIn("no display", errors)
-        self.assertIn("Ошибка: Окно рисования не создано!    ", errors)
-
+    def test_failures_exit_1(self):
+        empty_fonts = os.path.join(os.path.dirname(__file__), "no-fonts.conf")
+        cases = [
+            ("no display", [DRIFTPAD], {"DISPLAY": None}, "no display"),
+            ("unreachable display", [DRIFTPAD], {"DISPLAY": ":987"}, "cannot open the display"),
+            ("no font", [DRIFTPAD], {"FONTCONFIG_FILE": empty_fonts}, "no monospace font"),
+            ("impossible size", [KITDEMO, "0", "0"], {}, "0 x 0 pixels"),
+        ]
+        for name, argv, changes, reason in cases:
+            with self.subTest(name):
+                env = dict(os.environ, DISPLAY=self.x.name)
+                env.pop("WAYLAND_DISPLAY", None)
+                for k, v in changes.items():
+                    if v is None:
+                        env.pop(k, None)
+                    else:
+                        env[k] = v
+                started = time.monotonic()
+                run = subprocess.run(argv, env=env, capture_output=True, timeout=10)
+                self.assertLess(time.monotonic() - started, 1.0)
+                self.assertEqual(run.returncode, 1)
+                errors = run.stderr.decode()
+                self.assertIn(reason, errors)
+                self.assertIn("Ошибка: Окно рисования не создано!    ", errors)
 
 if __name__ == "__main__":
     unittest.main(argv=[sys.argv[0]] + sys.argv[1:], verbosity=2)
