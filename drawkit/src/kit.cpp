@@ -40,12 +40,14 @@ Canvas& ready(const Call& call) {
     return *k.canvas;
 }
 
+// Draws under the canvas lock; the drawing changes at most rows top .. bottom-1.
 template <typename Draw>
-void drawLocked(Draw draw) {
+void drawLocked(int top, int bottom, Draw draw) {
     Kit& k = kit();
     {
         std::lock_guard<std::mutex> lock(k.canvasMutex);
         draw(*k.canvas);
+        k.markDirty(top, bottom);
     }
     k.canvasVersion.fetch_add(1);
     backend::changed();
@@ -68,6 +70,19 @@ void Kit::writeConsole(const char* bytes, std::size_t size) {
     consoleVersion.fetch_add(1);
 }
 
+void Kit::markDirty(int top, int bottom) {
+    top = std::max(top, 0);
+    bottom = std::min(bottom, canvas->height());
+    if (top >= bottom) return;
+    if (dirtyTop >= dirtyBottom) {
+        dirtyTop = top;
+        dirtyBottom = bottom;
+    } else {
+        dirtyTop = std::min(dirtyTop, top);
+        dirtyBottom = std::max(dirtyBottom, bottom);
+    }
+}
+
 bool Kit::makeSurfaces(int width, int height, std::string& error) {
     font = Font::find(error);
     if (!font) return false;
@@ -84,6 +99,7 @@ void Kit::reset() {
     {
         std::lock_guard<std::mutex> lock(canvasMutex);
         canvas.reset();
+        dirtyTop = dirtyBottom = 0;
     }
     {
         std::lock_guard<std::mutex> lock(consoleMutex);
@@ -136,7 +152,7 @@ void rectangle(double x1, double y1, double x2, double y2) {
     if (b.right < -pad || b.bottom < -pad || b.left > canvas.width() + pad || b.top > canvas.height() + pad) return;
     b = {std::max(b.left, -pad), std::max(b.top, -pad), std::min(b.right, canvas.width() + pad),
          std::min(b.bottom, canvas.height() + pad)};
-    drawLocked([&](Canvas& c) { c.rectangle(b, k.pen, k.fill); });
+    drawLocked(b.top - pad, b.bottom + pad, [&](Canvas& c) { c.rectangle(b, k.pen, k.fill); });
 }
 
 void ellipse(double x1, double y1, double x2, double y2) {
@@ -146,16 +162,21 @@ void ellipse(double x1, double y1, double x2, double y2) {
     const Box b = boxOf(x1, y1, x2, y2);
     if (b.right < -pad || b.bottom < -pad || b.left > canvas.width() + pad || b.top > canvas.height() + pad) return;
     if (far(b.left) || far(b.top) || far(b.right) || far(b.bottom)) return;
-    drawLocked([&](Canvas& c) { c.ellipse(b, k.pen, k.fill); });
+    drawLocked(b.top - pad, b.bottom + pad, [&](Canvas& c) { c.ellipse(b, k.pen, k.fill); });
 }
 
 void polygon(const Point* points, int count) {
     ready({Op::polygon, {}, nullptr, points, count});
     if (!points || count < 1) return;
-    for (int i = 0; i < count; ++i)
+    int top = points[0].y, bottom = points[0].y;
+    for (int i = 0; i < count; ++i) {
         if (far(points[i].x) || far(points[i].y)) return;
+        top = std::min(top, points[i].y);
+        bottom = std::max(bottom, points[i].y);
+    }
     const Kit& k = kit();
-    drawLocked([&](Canvas& c) { c.polygon(points, count, k.pen, k.fill); });
+    const int pad = k.pen.width + 2;
+    drawLocked(top - pad, bottom + pad, [&](Canvas& c) { c.polygon(points, count, k.pen, k.fill); });
 }
 
 void text(double x, double y, const char* cp1251) {
@@ -163,13 +184,13 @@ void text(double x, double y, const char* cp1251) {
     const int px = toPixel(x), py = toPixel(y);
     if (!cp1251 || !*cp1251 || far(px) || far(py)) return;
     const Kit& k = kit();
-    drawLocked([&](Canvas& c) { c.text(px, py, cp1251, k.pen.colour); });
+    drawLocked(py - 2, py + int(2 * kTextSize), [&](Canvas& c) { c.text(px, py, cp1251, k.pen.colour); });
 }
 
 void clear() {
     ready({Op::clear, {}, nullptr, nullptr, 0});
     const Kit& k = kit();
-    drawLocked([&](Canvas& c) { c.clear(k.fill); });
+    drawLocked(0, 1 << 30, [&](Canvas& c) { c.clear(k.fill); });
 }
 
 void sleep(int milliseconds) {

@@ -18,10 +18,12 @@ namespace drawkit {
 
 struct Kit {
     // Written by the program thread under canvasMutex, one drawing call at a time; read by the
-    // window thread under the same lock. canvasVersion counts the changes.
+    // window thread under the same lock. canvasVersion counts the changes; the rows changed
+    // since the window thread last took them run from dirtyTop to dirtyBottom.
     std::unique_ptr<Canvas> canvas;
     std::mutex canvasMutex;
     std::atomic<std::uint64_t> canvasVersion{0};
+    int dirtyTop = 0, dirtyBottom = 0;
 
     // Fed by the stdout reader thread, read by the window thread.
     ConsoleModel console;
@@ -38,6 +40,8 @@ struct Kit {
     Colour fill = 0;
 
     void writeConsole(const char* bytes, std::size_t size);
+    // With canvasMutex held: rows top .. bottom-1 changed.
+    void markDirty(int top, int bottom);
     // Makes the font, the overlay and an all-black canvas; false with the reason in error.
     bool makeSurfaces(int width, int height, std::string& error);
     // Back to the state before the window opened (headless runs start from it).

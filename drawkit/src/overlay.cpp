@@ -46,7 +46,8 @@ std::unique_ptr<Overlay> Overlay::make(const Font& font, int width, int height, 
     cairo_set_font_face(cr, font.face());
     cairo_set_font_size(cr, glyphSize);
     for (int b = 0; b < 256; ++b) {
-        overlay->first_[b] = std::uint32_t(overlay->offsets_.size());
+        Glyph& glyph = overlay->glyphs_[b];
+        glyph.first = glyph.end = std::uint32_t(overlay->runs_.size());
         if (b <= 0x20 || b == 0x7F) continue;  // controls and blank draw nothing
         cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
         cairo_paint(cr);
@@ -59,35 +60,68 @@ std::unique_ptr<Overlay> Overlay::make(const Font& font, int width, int height, 
         cairo_surface_flush(scratch);
         const unsigned char* data = cairo_image_surface_get_data(scratch);
         const int stride = cairo_image_surface_get_stride(scratch);
-        for (int y = 0; y < sh; ++y)
-            for (int x = 0; x < sw; ++x)
-                if (data[y * stride + x] >= 128)
-                    overlay->offsets_.push_back({std::int16_t(x - ox), std::int16_t(y - oy)});
+        glyph.left = glyph.top = 1 << 20;
+        glyph.right = glyph.bottom = -(1 << 20);
+        for (int y = 0; y < sh; ++y) {
+            for (int x = 0; x < sw;) {
+                if (data[y * stride + x] < 128) {
+                    ++x;
+                    continue;
+                }
+                const int from = x;
+                while (x < sw && data[y * stride + x] >= 128) ++x;
+                overlay->runs_.push_back({std::int16_t(from - ox), std::int16_t(y - oy), std::int16_t(x - from)});
+                glyph.left = std::min(glyph.left, from - ox);
+                glyph.right = std::max(glyph.right, x - ox);
+                glyph.top = std::min(glyph.top, y - oy);
+                glyph.bottom = std::max(glyph.bottom, y - oy + 1);
+            }
+        }
+        glyph.end = std::uint32_t(overlay->runs_.size());
+        if (glyph.first != glyph.end) {
+            overlay->reachTop_ = std::min(overlay->reachTop_, glyph.top);
+            overlay->reachBottom_ = std::max(overlay->reachBottom_, glyph.bottom);
+        }
     }
-    overlay->first_[256] = std::uint32_t(overlay->offsets_.size());
     cairo_destroy(cr);
     cairo_surface_destroy(scratch);
     cairo_font_options_destroy(options);
     return overlay;
 }
 
-void Overlay::blit(std::uint32_t* pixels, int stride, unsigned char byte, int x0, int y0) const {
-    for (std::uint32_t i = first_[byte]; i < first_[byte + 1]; ++i) {
-        const int x = x0 + offsets_[i].dx, y = y0 + offsets_[i].dy;
-        if (unsigned(x) < unsigned(width_) && unsigned(y) < unsigned(height_)) pixels[y * stride + x] = kGrey;
+void Overlay::blit(std::uint32_t* pixels, int stride, unsigned char byte, int x0, int y0, int top,
+                   int bottom) const {
+    const Glyph& g = glyphs_[byte];
+    if (g.first == g.end || y0 + g.bottom <= top || y0 + g.top >= bottom) return;
+    const Run* run = runs_.data() + g.first;
+    const Run* end = runs_.data() + g.end;
+    if (x0 + g.left >= 0 && y0 + g.top >= top && x0 + g.right <= width_ && y0 + g.bottom <= bottom) {
+        for (; run != end; ++run)  // wholly inside: no clipping
+            std::fill_n(pixels + std::ptrdiff_t(y0 + run->dy) * stride + x0 + run->dx, run->length, kGrey);
+        return;
+    }
+    for (; run != end; ++run) {
+        const int y = y0 + run->dy;
+        const int from = std::max(x0 + run->dx, 0), to = std::min(x0 + run->dx + run->length, width_);
+        if (y >= top && y < bottom && from < to) std::fill_n(pixels + std::ptrdiff_t(y) * stride + from, to - from, kGrey);
     }
 }
 
-void Overlay::draw(std::uint32_t* pixels, int stride, const ConsoleModel& console, bool cursor) const {
+void Overlay::draw(std::uint32_t* pixels, int stride, const ConsoleModel& console, bool cursor, int top,
+                   int bottom) const {
+    top = std::max(top, 0);
+    bottom = std::min(bottom, height_);
     for (int row = 0; row < kConsoleRows; ++row) {
+        const auto [from, to] = band(row);
+        if (to <= top || from >= bottom) continue;
         const int y0 = row * pitch_;
         for (int column = 0; column < kConsoleColumns; ++column) {
             const int x0 = column * cellWidth_;
-            if (x0 - cellWidth_ >= width_) break;
-            blit(pixels, stride, console.cells[row][column], x0, y0);
+            if (x0 - cellWidth_ >= width_) break;  // glyphs reach at most a cell past their own
+            blit(pixels, stride, console.cells[row][column], x0, y0, top, bottom);
         }
     }
-    if (cursor) blit(pixels, stride, '_', console.column * cellWidth_, console.row * pitch_);
+    if (cursor) blit(pixels, stride, '_', console.column * cellWidth_, console.row * pitch_, top, bottom);
 }
 
 }  // namespace drawkit

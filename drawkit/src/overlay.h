@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console.h"
@@ -19,25 +20,35 @@ class Overlay {
     // For a window of width x height: 25 rows fill the height, glyphs are 1/1.25 of a row.
     static std::unique_ptr<Overlay> make(const Font& font, int width, int height, std::string& error);
 
-    // Draws the console's text, and the cursor mark when cursor is set, into XRGB8888 rows.
-    void draw(std::uint32_t* pixels, int stride, const ConsoleModel& console, bool cursor) const;
+    // Draws the console's text, and the cursor mark when cursor is set, into XRGB8888 rows;
+    // only into rows top .. bottom-1.
+    void draw(std::uint32_t* pixels, int stride, const ConsoleModel& console, bool cursor, int top = 0,
+              int bottom = 1 << 30) const;
 
     int rowPitch() const { return pitch_; }
     int cellWidth() const { return cellWidth_; }
+    // The pixel rows that console row r's glyphs can touch: [first, second).
+    std::pair<int, int> band(int r) const { return {r * pitch_ + reachTop_, r * pitch_ + reachBottom_}; }
 
     static constexpr std::uint32_t kGrey = 0xC0C0C0;
 
   private:
-    struct Offset {
-        std::int16_t dx, dy;
+    // A horizontal run of glyph pixels, relative to its cell's top-left corner.
+    struct Run {
+        std::int16_t dx, dy, length;
+    };
+    struct Glyph {
+        std::uint32_t first = 0, end = 0;        // its runs: runs_[first .. end)
+        int left = 0, top = 0, right = 0, bottom = 0;  // the box of its pixels, relative to the cell
     };
     Overlay(int width, int height) : width_(width), height_(height) {}
-    void blit(std::uint32_t* pixels, int stride, unsigned char byte, int x0, int y0) const;
+    void blit(std::uint32_t* pixels, int stride, unsigned char byte, int x0, int y0, int top, int bottom) const;
 
     int width_, height_;
     int pitch_ = 0, cellWidth_ = 0;
-    std::vector<Offset> offsets_;    // every glyph's pixels, glyph after glyph
-    std::uint32_t first_[257] = {};  // glyph b owns offsets_[first_[b] .. first_[b + 1])
+    int reachTop_ = 0, reachBottom_ = 0;  // of all glyphs, relative to their cell
+    std::vector<Run> runs_;  // every glyph's runs, glyph after glyph
+    Glyph glyphs_[256];
 };
 
 }  // namespace drawkit

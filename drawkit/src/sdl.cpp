@@ -2,9 +2,13 @@
 // window, turns key and focus events into the key table, repaints the canvas with the console
 // over it whenever either changed, and asks before the window closes.
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -25,7 +29,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr char kQuestion[] = "Функция main() не завершена. Программа все еще работает. Прервать?    ";
 // Continuous drawing is shown at most this often; a pause is shown at once.
-constexpr auto kRepaintGap = std::chrono::milliseconds(8);
+constexpr auto kRepaintGap = std::chrono::milliseconds(6);
 constexpr int kIdleWaitMs = 10;
 // A program that only polls keys, drawing nothing, is waiting for a key: after this many
 // queries in a row each further one first yields the core for a few milliseconds.
@@ -37,22 +41,46 @@ std::int64_t nanoseconds(Clock::time_point t) {
 }
 
 // What the window thread did, written to the file that DRAWKIT_STATS names four times a second,
-// for tests and benchmarks.
+// for tests and benchmarks. Times are steady-clock nanoseconds.
 struct Stats {
     std::uint64_t repaints = 0;
-    std::int64_t repaintNs = 0, repaintMaxNs = 0;
-    std::int64_t latencyMaxNs = 0;  // from the first change not shown to the end of its repaint
-    // The maxima leave out the first repaint, which waits for the window to be mapped.
+    std::int64_t repaintNs = 0;
+    std::int64_t repaintMaxNs = 0;  // the maxima leave out the first repaint, which waits for
+    std::int64_t latencyMaxNs = 0;  // the window to map; latency runs from the first change not
+    std::int64_t firstPaintNs = 0;  // shown to the end of the repaint that shows it
+    std::int32_t recentNs[128] = {};  // the durations of the last repaints
+    std::atomic<std::uint64_t> sleeps{0};  // the program's pauses, counted by the program thread
+    std::atomic<std::int64_t> pausedNs{0};  // and the time it spent in them
 
-    void write(const std::string& path) const {
-        const std::string temporary = path + ".new";
-        if (FILE* f = std::fopen(temporary.c_str(), "w")) {
-            std::fprintf(f, "repaints %llu\nrepaint_ns %lld\nrepaint_max_ns %lld\nlatency_max_ns %lld\n",
-                         static_cast<unsigned long long>(repaints), static_cast<long long>(repaintNs),
-                         static_cast<long long>(repaintMaxNs), static_cast<long long>(latencyMaxNs));
-            std::fclose(f);
-            std::rename(temporary.c_str(), path.c_str());
+    void record(std::int64_t began, std::int64_t ended, std::int64_t changed) {
+        const std::int64_t took = ended - began;
+        if (repaints == 0) {
+            firstPaintNs = ended;
+        } else {
+            repaintMaxNs = std::max(repaintMaxNs, took);
+            if (changed) latencyMaxNs = std::max(latencyMaxNs, ended - changed);
         }
+        recentNs[repaints % 128] = std::int32_t(std::min<std::int64_t>(took, INT32_MAX));
+        ++repaints;
+        repaintNs += took;
+    }
+
+    void write(const std::string& path, std::int64_t now) const {
+        const std::string temporary = path + ".new";
+        FILE* f = std::fopen(temporary.c_str(), "w");
+        if (!f) return;
+        std::fprintf(f, "written_ns %lld\n", static_cast<long long>(now));
+        std::fprintf(f, "repaints %llu\nrepaint_ns %lld\nrepaint_max_ns %lld\nlatency_max_ns %lld\n"
+                        "first_paint_ns %lld\nsleeps %llu\npaused_ns %lld\nrecent_repaint_ns",
+                     static_cast<unsigned long long>(repaints), static_cast<long long>(repaintNs),
+                     static_cast<long long>(repaintMaxNs), static_cast<long long>(latencyMaxNs),
+                     static_cast<long long>(firstPaintNs), static_cast<unsigned long long>(sleeps.load()),
+                     static_cast<long long>(pausedNs.load()));
+        for (std::uint64_t i = repaints > 128 ? repaints - 128 : 0; i < repaints; ++i)
+            std::fprintf(f, " %d", recentNs[i % 128]);
+        std::fputc('\n', f);
+        std::fclose(f);
+        std::rename(temporary.c_str(), path.c_str());
     }
 };
 
@@ -136,6 +164,8 @@ class Window {
   public:
     bool open(int width, int height, bool centred);
     // Asks the window thread to look for changes; forced skips the repaint gap.
+    // Only a window thread that waits needs waking; a busy one looks at the flags before it
+    // waits again.
     void wake(bool forced) {
         if (forced) {
             forced_.store(true);
@@ -144,16 +174,25 @@ class Window {
         } else {
             firstChange_.store(nanoseconds(Clock::now()), std::memory_order_relaxed);
         }
+        if (!waiting_.load()) return;
+        if (wakeFd_ >= 0) {
+            const std::uint64_t one = 1;
+            if (::write(wakeFd_, &one, sizeof one) < 0) return;  // the counter is full: it is awake
+            return;
+        }
         SDL_Event event{};
         event.type = wakeEvent_;
         SDL_PushEvent(&event);
     }
     CloseGate gate;
+    Pause pause;
+    Stats stats;
     int keyPolls = 0;  // key queries since the program last did anything else
 
   private:
     void run(int width, int height, bool centred);
     void loop();
+    void waitForEvents(Clock::duration timeout, bool& close);
     void handle(const SDL_Event& event, bool& close);
     void repaint(bool cursor);
     void confirmClose();
@@ -169,14 +208,20 @@ class Window {
     std::string title_;
     SDL_Window* window_ = nullptr;
     Uint32 wakeEvent_ = 0;
+    // On X11 the window thread waits on the display connection and on wakeFd_ itself: waking
+    // it is one write, where an SDL event sent from the program thread costs a display round.
+    int displayFd_ = -1;
+    int wakeFd_ = -1;
     std::atomic<bool> wakePosted_{false};
     std::atomic<bool> forced_{false};
+    std::atomic<bool> waiting_{false};  // the window thread waits for events
     std::atomic<std::int64_t> firstChange_{0};
-    Stats stats_;
     std::string statsPath_;
     bool exposed_ = true;
     std::uint64_t shownCanvas_ = ~0ull, shownConsole_ = ~0ull;
     bool shownCursor_ = false;
+    ConsoleModel shownText_;               // the console as the window shows it
+    SDL_Surface* shownSurface_ = nullptr;  // a new surface holds no frame yet
     std::vector<std::uint32_t> frame_;  // for window surfaces of another pixel format
     int width_ = 0, height_ = 0;
     StdoutCapture capture_;
@@ -237,6 +282,12 @@ void Window::run(int width, int height, bool centred) {
         return;
     }
     wakeEvent_ = SDL_RegisterEvents(1);
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) {
+        wakeFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+        if (wakeFd_ >= 0) displayFd_ = ConnectionNumber(info.info.x11.display);
+    }
     started_.set_value(std::string());
     if (!go_.get_future().get()) {
         SDL_DestroyWindow(window_);
@@ -245,6 +296,29 @@ void Window::run(int width, int height, bool centred) {
     }
     SDL_ShowWindow(window_);
     loop();
+}
+
+// Handles the events that are waiting, then waits up to timeout for more or for a wake-up.
+void Window::waitForEvents(Clock::duration timeout, bool& close) {
+    SDL_Event event;
+    if (displayFd_ < 0) {  // wake-ups come as SDL events
+        if (SDL_WaitEventTimeout(&event, int(std::chrono::ceil<std::chrono::milliseconds>(timeout).count()))) {
+            do handle(event, close);
+            while (SDL_PollEvent(&event));
+        }
+        return;
+    }
+    // Events read from the connection during the last repaint wait in the client's queue.
+    while (SDL_PollEvent(&event)) handle(event, close);
+    if (close) return;
+    pollfd fds[2] = {{displayFd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(timeout).count();
+    const timespec wait{time_t(ns / 1000000000), long(ns % 1000000000)};
+    if (::ppoll(fds, 2, &wait, nullptr) > 0 && (fds[1].revents & POLLIN)) {
+        std::uint64_t count;
+        if (::read(wakeFd_, &count, sizeof count) < 0) count = 0;
+    }
+    while (SDL_PollEvent(&event)) handle(event, close);
 }
 
 void Window::handle(const SDL_Event& event, bool& close) {
@@ -275,22 +349,25 @@ void Window::loop() {
     if (const char* path = SDL_getenv("DRAWKIT_STATS")) statsPath_ = path;
     bool held = false;  // something to show is waiting for the repaint gap
     for (;;) {
-        int timeout = kIdleWaitMs;
-        if (held) {
-            const auto left = std::chrono::ceil<std::chrono::milliseconds>(lastPaint + kRepaintGap - Clock::now());
-            timeout = int(std::clamp<std::int64_t>(left.count(), 0, kIdleWaitMs));
+        // Waits for an event, a wake-up, the end of the repaint gap or the next look at the
+        // blink phase. A change that came while the thread was busy is looked at at once.
+        waiting_.store(true);
+        Clock::duration timeout = std::chrono::milliseconds(kIdleWaitMs);
+        const bool pending = forced_.load() || k.canvasVersion.load() != shownCanvas_ ||
+                             k.consoleVersion.load() != shownConsole_;
+        if (held && !forced_.load()) {
+            timeout = std::clamp<Clock::duration>(lastPaint + kRepaintGap - Clock::now(), Clock::duration::zero(), timeout);
+        } else if (pending) {
+            timeout = Clock::duration::zero();
         }
-        SDL_Event event;
         bool close = false;
-        if (SDL_WaitEventTimeout(&event, timeout)) {
-            do handle(event, close);
-            while (SDL_PollEvent(&event));
-        }
+        waitForEvents(timeout, close);
+        waiting_.store(false);
         if (close) confirmClose();
 
         const auto now = Clock::now();
         if (!statsPath_.empty() && now >= nextStats) {
-            stats_.write(statsPath_);
+            stats.write(statsPath_, nanoseconds(now));
             nextStats = now + std::chrono::milliseconds(250);
         }
         wakePosted_.store(false);  // before the versions are read, so no change goes unseen
@@ -311,15 +388,50 @@ void Window::loop() {
     }
 }
 
+// Rows top .. bottom-1, widened to take in rows first .. last-1.
+void widen(int& top, int& bottom, int first, int last) {
+    if (first >= last) return;
+    if (top >= bottom) {
+        top = first;
+        bottom = last;
+    } else {
+        top = std::min(top, first);
+        bottom = std::max(bottom, last);
+    }
+}
+
+// The window surface keeps the last frame, so a repaint redraws only the rows where the canvas,
+// the console text or the cursor mark changed, and hands only those to the window system.
 void Window::repaint(bool cursor) {
     const auto began = Clock::now();
     const std::int64_t changed = firstChange_.exchange(0);  // this repaint shows that change
     Kit& k = kit();
+    const Overlay& overlay = *k.overlay;
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (!surface) return;
     const Uint32 format = surface->format->format;
     const bool direct = (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888) &&
                         surface->w >= width_ && surface->h >= height_;
+    const bool whole = exposed_ || surface != shownSurface_;
+
+    ConsoleModel console;
+    {
+        std::lock_guard<std::mutex> lock(k.consoleMutex);
+        shownConsole_ = k.consoleVersion.load();
+        console = k.console;
+    }
+    int top = 0, bottom = 0;
+    if (whole) {
+        bottom = height_;
+    } else {
+        for (int r = 0; r < kConsoleRows; ++r)
+            if (std::memcmp(console.cells[r], shownText_.cells[r], kConsoleColumns) != 0)
+                widen(top, bottom, overlay.band(r).first, overlay.band(r).second);
+        const bool moved = console.row != shownText_.row || console.column != shownText_.column;
+        if (shownCursor_ && (!cursor || moved)) widen(top, bottom, overlay.band(shownText_.row).first, overlay.band(shownText_.row).second);
+        if (cursor && (!shownCursor_ || moved)) widen(top, bottom, overlay.band(console.row).first, overlay.band(console.row).second);
+    }
+
     if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
     std::uint32_t* pixels;
     int stride;
@@ -334,33 +446,30 @@ void Window::repaint(bool cursor) {
     {
         std::lock_guard<std::mutex> lock(k.canvasMutex);
         shownCanvas_ = k.canvasVersion.load();
+        widen(top, bottom, k.dirtyTop, k.dirtyBottom);
+        k.dirtyTop = k.dirtyBottom = 0;
+        top = std::max(top, 0);
+        bottom = std::min(bottom, height_);
         const std::uint32_t* from = k.canvas->pixels();
         const int fromStride = k.canvas->stride();
-        for (int y = 0; y < height_; ++y)
+        for (int y = top; y < bottom; ++y)
             std::memcpy(pixels + std::size_t(y) * stride, from + std::size_t(y) * fromStride, std::size_t(width_) * 4);
     }
-    ConsoleModel console;
-    {
-        std::lock_guard<std::mutex> lock(k.consoleMutex);
-        shownConsole_ = k.consoleVersion.load();
-        console = k.console;
-    }
-    k.overlay->draw(pixels, stride, console, cursor);
-    if (!direct)
-        SDL_ConvertPixels(std::min(width_, surface->w), std::min(height_, surface->h), SDL_PIXELFORMAT_RGB888,
-                          pixels, stride * 4, format, surface->pixels, surface->pitch);
+    overlay.draw(pixels, stride, console, cursor, top, bottom);
+    if (!direct && top < bottom)
+        SDL_ConvertPixels(std::min(width_, surface->w), std::min(bottom, surface->h) - top, SDL_PIXELFORMAT_RGB888,
+                          pixels + std::size_t(top) * stride, stride * 4, format,
+                          static_cast<char*>(surface->pixels) + std::size_t(top) * surface->pitch, surface->pitch);
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-    SDL_UpdateWindowSurface(window_);
-    shownCursor_ = cursor;
-    exposed_ = false;
-
-    const std::int64_t ended = nanoseconds(Clock::now());
-    const std::int64_t took = ended - nanoseconds(began);
-    if (stats_.repaints++ > 0) {
-        stats_.repaintMaxNs = std::max(stats_.repaintMaxNs, took);
-        if (changed) stats_.latencyMaxNs = std::max(stats_.latencyMaxNs, ended - changed);
+    if (top < bottom) {
+        const SDL_Rect rows{0, top, width_, bottom - top};
+        SDL_UpdateWindowSurfaceRects(window_, &rows, 1);
     }
-    stats_.repaintNs += took;
+    shownText_ = console;
+    shownCursor_ = cursor;
+    shownSurface_ = surface;
+    exposed_ = false;
+    stats.record(nanoseconds(began), nanoseconds(Clock::now()), changed);
 }
 
 void Window::confirmClose() {
@@ -400,12 +509,16 @@ void enter(const Call& call) {
 void changed() { window().wake(false); }
 
 void sleep(int milliseconds) {
-    window().wake(true);
-    pauseFor(milliseconds);
+    Window& w = window();
+    const auto began = Clock::now();
+    w.wake(true);
+    w.pause(milliseconds);
+    w.stats.pausedNs.fetch_add(nanoseconds(Clock::now()) - nanoseconds(began), std::memory_order_relaxed);
+    w.stats.sleeps.fetch_add(1, std::memory_order_relaxed);
 }
 
 std::uint16_t key(int vk) {
-    if (++window().keyPolls > kBusyKeyPolls) pauseFor(kBusyKeyPauseMs);
+    if (++window().keyPolls > kBusyKeyPolls) std::this_thread::sleep_for(std::chrono::milliseconds(kBusyKeyPauseMs));
     return kit().keys.query(vk);
 }
 

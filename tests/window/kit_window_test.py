@@ -83,7 +83,7 @@ class KitWindow(unittest.TestCase):
         def repaints():
             try:
                 with open(stats) as f:
-                    return int(dict(line.split() for line in f)["repaints"])
+                    return int(dict(line.split()[:2] for line in f)["repaints"])
             except (OSError, KeyError, ValueError):
                 return 0
 

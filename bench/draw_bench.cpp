@@ -1,0 +1,99 @@
+// draw_bench: the cost of the kit's drawing and of a repaint's in-process work, against plain
+// loops written here that do the least the same result needs.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "canvas.h"
+#include "console.h"
+#include "font.h"
+#include "overlay.h"
+
+namespace dk = drawkit;
+
+namespace {
+
+const dk::Font& font() {
+    static std::unique_ptr<dk::Font> f = [] {
+        std::string error;
+        auto made = dk::Font::find(error);
+        if (!made) std::fprintf(stderr, "%s\n", error.c_str());
+        return made;
+    }();
+    return *f;
+}
+
+std::unique_ptr<dk::Canvas> canvas1000() {
+    std::string error;
+    return dk::makeCanvas(1000, 1000, font(), 24, error);
+}
+
+// One driftpad frame's drawing: a 400 x 200 ellipse, filled black and outlined green, one
+// pixel further along each time.
+void KitEllipse(benchmark::State& state) {
+    auto canvas = canvas1000();
+    int step = 0;
+    for (auto _ : state) {
+        const int o = 100 + step++ % 400;
+        canvas->ellipse({o, o, o + 400, o + 200}, {0x008000, 1}, 0);
+        benchmark::DoNotOptimize(canvas->pixels());
+    }
+}
+BENCHMARK(KitEllipse);
+
+// The same ellipse's interior, filled span by span into a plain pixel buffer.
+void ScanlineEllipse(benchmark::State& state) {
+    std::vector<std::uint32_t> pixels(1000 * 1000);
+    int step = 0;
+    for (auto _ : state) {
+        const int o = 100 + step++ % 400;
+        const double cx = o + 200.0, cy = o + 100.0, rx = 200.0, ry = 100.0;
+        for (int y = o; y < o + 200; ++y) {
+            const double dy = (y + 0.5 - cy) / ry;
+            const double half = rx * std::sqrt(std::max(0.0, 1.0 - dy * dy));
+            const int from = int(cx - half + 0.5), to = int(cx + half + 0.5);
+            std::uint32_t* row = pixels.data() + std::size_t(y) * 1000;
+            for (int x = from; x < to; ++x) row[x] = 0x008000;
+        }
+        benchmark::DoNotOptimize(pixels.data());
+    }
+}
+BENCHMARK(ScanlineEllipse);
+
+// A repaint's work before it hands the frame to the window system: the canvas copied out, a
+// full 80 x 25 console drawn over the copy.
+void RepaintCompose(benchmark::State& state) {
+    auto canvas = canvas1000();
+    std::string error;
+    auto overlay = dk::Overlay::make(font(), 1000, 1000, error);
+    dk::ConsoleModel console;
+    std::string text;
+    for (int i = 0; i < 80 * 25; ++i) text += char("Повышение уровня! "[i % 18]);
+    console.write(text.data(), text.size() - 1);
+    std::vector<std::uint32_t> frame(1000 * 1000);
+    for (auto _ : state) {
+        std::memcpy(frame.data(), canvas->pixels(), frame.size() * 4);
+        overlay->draw(frame.data(), 1000, console, true);
+        benchmark::DoNotOptimize(frame.data());
+    }
+}
+BENCHMARK(RepaintCompose);
+
+// The canvas copy alone.
+void FrameCopy(benchmark::State& state) {
+    auto canvas = canvas1000();
+    std::vector<std::uint32_t> frame(1000 * 1000);
+    for (auto _ : state) {
+        std::memcpy(frame.data(), canvas->pixels(), frame.size() * 4);
+        benchmark::DoNotOptimize(frame.data());
+    }
+}
+BENCHMARK(FrameCopy);
+
+}  // namespace
+
+BENCHMARK_MAIN();
