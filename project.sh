@@ -49,7 +49,7 @@ case "${1:-run}" in
   bench)
     install_missing "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${BENCH_PACKAGES[@]}"
     build -DDRAWKIT_TESTS=ON -DDRAWKIT_BENCH=ON
-    exec "$BUILD_DIR/bench/run_benchmarks.sh"
+    exec /usr/bin/python3 bench/bench.py "$BUILD_DIR"
     ;;
   pictures)
     install_missing "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"

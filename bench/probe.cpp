@@ -1,5 +1,6 @@
 // probe: a program on the real kit for the window benchmarks.
 //     probe console   a full 80 x 25 console over a picture that changes every 10 ms
+//     probe whole     the same console over a canvas cleared to a new colour every 10 ms
 //     probe busy      drawing without any pause, always on the canvas
 #include <cstdio>
 #include <cstring>
@@ -8,6 +9,7 @@
 
 int main(int argc, char** argv) {
     const bool busy = argc > 1 && std::strcmp(argv[1], "busy") == 0;
+    const bool whole = argc > 1 && std::strcmp(argv[1], "whole") == 0;
     drawkit::createWindow(1000, 1000, true);
     drawkit::setTextCursor(false);
     if (!busy) {
@@ -19,7 +21,12 @@ int main(int argc, char** argv) {
     drawkit::setFill(0x000080);
     for (int frame = 0;; ++frame) {
         const int x = frame % 900, y = (frame / 900 * 7) % 900;
-        drawkit::rectangle(x, y, x + 100, y + 100);
+        if (whole) {
+            drawkit::setFill(drawkit::Colour(frame * 0x010203) & 0x7F7F7F);
+            drawkit::clear();
+        } else {
+            drawkit::rectangle(x, y, x + 100, y + 100);
+        }
         if (!busy) drawkit::sleep(10);
     }
 }

@@ -54,14 +54,14 @@ class Program:
     """The program under test, with its stdout and stderr in files; every process it started
     (the close dialog's helper included) is ended with the context."""
 
-    def __init__(self, path, display, env=None, tmpdir="/tmp"):
+    def __init__(self, path, display, env=None, tmpdir="/tmp", args=()):
         self.out_path = os.path.join(tmpdir, f"out.{os.getpid()}.{id(self)}")
         self.err_path = self.out_path + ".err"
         environment = dict(os.environ, DISPLAY=display)
         environment.pop("WAYLAND_DISPLAY", None)
         environment.update(env or {})
         with open(self.out_path, "wb") as out, open(self.err_path, "wb") as err:
-            self.proc = subprocess.Popen([path], env=environment, stdout=out, stderr=err,
+            self.proc = subprocess.Popen([path, *args], env=environment, stdout=out, stderr=err,
                                          start_new_session=True)
 
     def output(self):

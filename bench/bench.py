@@ -1,0 +1,175 @@
+"""The benchmarks: pacing, repaint, drawing, CPU, memory and start-up, printed as one table of
+medians and of ratios measured in the same run.
+    python3 bench.py BUILD_DIRECTORY"""
+
+import json
+import os
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "window"))
+import xwin  # noqa: E402
+
+BUILD = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build")
+DRIFTPAD = os.path.join(BUILD, "driftpad", "driftpad")
+QUADBOUNCE = os.path.join(BUILD, "quadbounce", "quadbounce")
+PROBE = os.path.join(BUILD, "bench", "probe")
+BARE = os.path.join(BUILD, "bench", "bare_surface")
+DRAW_BENCH = os.path.join(BUILD, "bench", "draw_bench")
+TMP = tempfile.mkdtemp(prefix="drawkit-bench.")
+ROWS = []
+
+
+def row(name, value, unit, goal=None, ok=None):
+    ROWS.append((name, value, unit, goal or "", "" if ok is None else ("yes" if ok else "NO")))
+
+
+def stats_of(path):
+    with open(path) as f:
+        return {line.split()[0]: line.split()[1:] for line in f}
+
+
+def number(stats, key):
+    return int(stats[key][0])
+
+
+def cpu_seconds(pid):
+    fields = open(f"/proc/{pid}/stat").read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def peak_rss_mb(pid):
+    for line in open(f"/proc/{pid}/status"):
+        if line.startswith("VmHWM:"):
+            return int(line.split()[1]) / 1024
+    return 0.0
+
+
+class Run:
+    """A program in a window with statistics; snapshots give rates over exact intervals."""
+
+    def __init__(self, screen, display, argv, keys=()):
+        self.stats = os.path.join(TMP, f"stats.{len(ROWS)}.{time.monotonic_ns()}")
+        self.started = time.monotonic_ns()
+        self.program = xwin.Program(argv[0], display, env={"DRAWKIT_STATS": self.stats}, tmpdir=TMP, args=argv[1:])
+        self.window = screen.window_of(self.program.proc.pid)
+        screen.focus(self.window)
+        for k in keys:
+            screen.key(k, True)
+        xwin.wait_for(lambda: os.path.exists(self.stats))
+
+    def snapshot(self):
+        return stats_of(self.stats), time.monotonic(), cpu_seconds(self.program.proc.pid)
+
+    def close(self):
+        self.program.__exit__()
+
+
+def rate(a, b, key):
+    seconds = (number(b[0], "written_ns") - number(a[0], "written_ns")) / 1e9
+    return (number(b[0], key) - number(a[0], key)) / seconds
+
+
+def recent_median(stats):
+    return statistics.median(int(v) for v in stats["recent_repaint_ns"])
+
+
+def main():
+    with xwin.Xvfb() as x:
+        screen = xwin.Screen(x.name)
+
+        # Pacing, CPU and memory. driftpad's practice runs until the ellipse first touches the
+        # edge (2.67 s at 100 frames a second); quadbounce for 10 s.
+        paces = []
+        for _ in range(3):
+            r = Run(screen, x.name, [DRIFTPAD], keys=["Control_L"])
+            time.sleep(0.3)
+            a = r.snapshot()
+            time.sleep(2.0)
+            b = r.snapshot()
+            paces.append(rate(a, b, "sleeps"))
+            time.sleep(8.0)
+            drift_rss = peak_rss_mb(r.program.proc.pid)
+            r.close()
+        fps = statistics.median(paces)
+        row("driftpad practice, frames/s", f"{fps:.1f}", "/s", ">= 97 (0.97 x 100)", fps >= 97)
+
+        r = Run(screen, x.name, [QUADBOUNCE])
+        time.sleep(0.5)
+        a = r.snapshot()
+        time.sleep(10.0)
+        b = r.snapshot()
+        quad_fps = rate(a, b, "sleeps")
+        quad_cpu = 100 * (b[2] - a[2]) / (b[1] - a[1])
+        quad_rss = peak_rss_mb(r.program.proc.pid)
+        r.close()
+        row("quadbounce, frames/s", f"{quad_fps:.2f}", "/s", ">= 19.4 (0.97 x 20)", quad_fps >= 19.4)
+        row("quadbounce, process CPU over 10 s", f"{quad_cpu:.1f}", "% of a core", "<= 3", quad_cpu <= 3)
+        row("driftpad, peak RSS after 10 s", f"{drift_rss:.1f}", "MB", "<= 40", drift_rss <= 40)
+        row("quadbounce, peak RSS after 10 s", f"{quad_rss:.1f}", "MB", "<= 40", quad_rss <= 40)
+
+        # Repaint: the kit's repaint of a 1000 x 1000 canvas under a full console, against a
+        # bare window-surface update of the same size, each the median of its recent repaints.
+        env = dict(os.environ, DISPLAY=x.name)
+        bare = statistics.median(int(v) for v in subprocess.run(
+            [BARE, "1000", "1000", "300"], env=env, capture_output=True, check=True).stdout.split())
+        medians = {}
+        for mode in ("whole", "console"):
+            r = Run(screen, x.name, [PROBE, mode])
+            time.sleep(3.0)
+            medians[mode] = recent_median(r.snapshot()[0])
+            r.close()
+        row("bare surface update 1000x1000", f"{bare / 1e3:.0f}", "us")
+        ratio = medians["whole"] / bare
+        row("repaint, whole canvas + full console", f"{medians['whole'] / 1e3:.0f}", "us")
+        row("  ratio to the bare update", f"{ratio:.2f}", "x", "<= 1.5", ratio <= 1.5)
+        row("repaint, 100 rows changed + full console", f"{medians['console'] / 1e3:.0f}", "us")
+        row("  ratio to the bare update", f"{medians['console'] / bare:.2f}", "x")
+
+        r = Run(screen, x.name, [PROBE, "busy"])
+        time.sleep(0.5)
+        a = r.snapshot()
+        time.sleep(3.0)
+        b = r.snapshot()
+        busy = rate(a, b, "repaints")
+        latency = number(b[0], "latency_max_ns") / 1e6
+        r.close()
+        row("repaints/s while drawing without pause", f"{busy:.0f}", "/s", ">= 90", busy >= 90)
+        row("  longest change-to-screen", f"{latency:.1f}", "ms")
+
+        # Start-up: exec to the end of the first repaint.
+        for name, path in (("driftpad", DRIFTPAD), ("quadbounce", QUADBOUNCE)):
+            times = []
+            for _ in range(5):
+                r = Run(screen, x.name, [path])
+                xwin.wait_for(lambda: number(stats_of(r.stats), "first_paint_ns") > 0)
+                times.append((number(stats_of(r.stats), "first_paint_ns") - r.started) / 1e6)
+                r.close()
+            start = statistics.median(times)
+            row(f"{name} start-up, exec to first frame", f"{start:.0f}", "ms", "<= 150", start <= 150)
+
+    # Drawing, in process.
+    out = subprocess.run([DRAW_BENCH, "--benchmark_format=json", "--benchmark_repetitions=5",
+                          "--benchmark_report_aggregates_only=true"], capture_output=True, check=True).stdout
+    medians = {b["run_name"]: b["real_time"] for b in json.loads(out)["benchmarks"] if b.get("aggregate_name") == "median"}
+    kit, scan = medians["KitEllipse"], medians["ScanlineEllipse"]
+    row("driftpad frame drawing (400x200 ellipse)", f"{kit / 1e3:.1f}", "us")
+    row("  plain scanline fill of it", f"{scan / 1e3:.1f}", "us")
+    row("  ratio", f"{kit / scan:.2f}", "x", "<= 4", kit / scan <= 4)
+    row("repaint compose in process (copy + full console)", f"{medians['RepaintCompose'] / 1e3:.0f}", "us")
+
+    widths = [max(len(str(r[i])) for r in ROWS + [("measure", "median", "unit", "goal", "met")]) for i in range(5)]
+    line = lambda r: "| " + " | ".join(str(c).ljust(w) for c, w in zip(r, widths)) + " |"  # noqa: E731
+    print(line(("measure", "median", "unit", "goal", "met")))
+    print("|" + "|".join("-" * (w + 2) for w in widths) + "|")
+    for r in ROWS:
+        print(line(r))
+    print(f"\nmachine: {os.cpu_count()} cores, {os.uname().release}; load average {os.getloadavg()[0]:.2f}")
+    return 0 if all(r[4] != "NO" for r in ROWS) else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
