@@ -8,7 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-BUILD_PACKAGES=(build-essential cmake pkg-config libsdl2-dev libcairo2-dev libfontconfig-dev fonts-dejavu-core)
+BUILD_PACKAGES=(build-essential cmake pkg-config libsdl2-dev libx11-dev libcairo2-dev libfontconfig-dev fonts-dejavu-core)
 TEST_PACKAGES=(libgtest-dev xvfb xdotool x11-utils python3 python3-xlib)
 BENCH_PACKAGES=(libbenchmark-dev)
 BUILD_DIR=${BUILD_DIR:-build}

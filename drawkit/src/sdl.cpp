@@ -3,8 +3,12 @@
 // over it whenever either changed, and asks before the window closes.
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <X11/Xlib.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/eventfd.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -160,6 +164,22 @@ bool startVideo(std::string& error) {
     return false;
 }
 
+// The close dialog runs in a process that SDL forks. Should this process be killed while the
+// dialog is open, the dialog goes with it.
+std::atomic<bool> forkingDialog{false};
+void dialogChildDiesWithParent() {
+    if (forkingDialog.load()) ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+}
+
+// Xlib calls this when the display connection breaks; it must not return. The dialog's process
+// inherits it and ends quietly.
+pid_t displayOwner = 0;
+int displayLost(Display* display) {
+    if (::getpid() != displayOwner) ::_exit(1);
+    std::fprintf(stderr, "drawkit: lost the connection to the display %s\n", DisplayString(display));
+    ::_exit(1);
+}
+
 class Window {
   public:
     bool open(int width, int height, bool centred);
@@ -285,6 +305,8 @@ void Window::run(int width, int height, bool centred) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) {
+        displayOwner = ::getpid();
+        XSetIOErrorHandler(displayLost);
         wakeFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
         if (wakeFd_ >= 0) displayFd_ = ConnectionNumber(info.info.x11.display);
     }
@@ -482,16 +504,22 @@ void Window::confirmClose() {
     const SDL_MessageBoxData box{SDL_MESSAGEBOX_WARNING | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT,
                                  window_, title_.c_str(), kQuestion, 2, buttons, nullptr};
     int choice = 0;
-    if (SDL_ShowMessageBox(&box, &choice) != 0) {
-        // The user asked to close and cannot be asked to confirm: close.
-        std::fprintf(stderr, "drawkit: cannot ask to confirm the close (%s); closing\n", SDL_GetError());
-        choice = 1;
+    static const bool registered = ::pthread_atfork(nullptr, nullptr, dialogChildDiesWithParent) == 0;
+    forkingDialog = registered;
+    const int shown = SDL_ShowMessageBox(&box, &choice);
+    forkingDialog = false;
+    if (shown != 0) {
+        // The user asked to close, and cannot be asked to confirm: the run ends, unconfirmed.
+        std::fprintf(stderr, "drawkit: cannot ask to confirm the close (%s)\n", SDL_GetError());
+        endProcess(1);
     }
     if (choice == 1) endProcess(0);
     SDL_FlushEvent(SDL_QUIT);
     exposed_ = true;
     gate.release();
+    // Takes the keyboard back from the dialog, also where no window manager gives it.
     SDL_RaiseWindow(window_);
+    SDL_SetWindowInputFocus(window_);
 }
 
 }  // namespace

@@ -16,12 +16,6 @@ GREY = (192, 192, 192)
 GREEN = (0, 128, 0)
 
 
-def mark_x(image):
-    """The demo's moving mark: the first green column of the middle row."""
-    y = image.height // 2 + 5
-    return next((x for x in range(image.width) if image.rgb(x, y) == GREEN), None)
-
-
 class KitWindow(unittest.TestCase):
     def setUp(self):
         self.x = xwin.Xvfb()
@@ -59,18 +53,26 @@ class KitWindow(unittest.TestCase):
             self.assertEqual(p.output(), b"drawkit demo \xcf\xf0\xe8\xe2\xe5\xf2\n")
 
     def test_close_cancel_then_confirm(self):
-        with xwin.Program(KITDEMO, self.x.name) as p:
+        def frames(p):
+            lines = p.output().decode("cp1251").split("\n")[:-1]  # whole lines only
+            return [int(line.split()[1]) for line in lines if line.startswith("frame ")]
+
+        with xwin.Program(KITDEMO, self.x.name, args=["count"]) as p:
             w = self.screen.window_of(p.proc.pid)
             for _ in range(3):
+                xwin.wait_for(lambda: len(frames(p)) > 5)
                 self.screen.close(w)
                 dialog = self.screen.dialog_for(w)
                 self.assertEqual(self.screen.title(dialog), os.path.realpath(KITDEMO))
-                # Held at its next kit call: the mark stands still while the dialog is open.
-                first = mark_x(self.screen.grab(w))
-                time.sleep(0.2)
-                self.assertEqual(mark_x(self.screen.grab(w)), first)
+                # Held at its next kit call: no frame while the dialog is open.
+                time.sleep(0.1)
+                seen = frames(p)
+                time.sleep(0.4)
+                self.assertEqual(frames(p), seen)
                 self.screen.answer(w, "Escape")
-                xwin.wait_for(lambda: mark_x(self.screen.grab(w)) != first)
+                # It goes on where it was: the next frame, then the next.
+                xwin.wait_for(lambda: len(frames(p)) > len(seen) + 3)
+                self.assertEqual(frames(p), list(range(len(frames(p)))))
                 self.assertIsNone(p.proc.poll(), "still running after Cancel")
             self.screen.close(w)
             self.screen.answer(w, "Return")
