@@ -80,26 +80,16 @@ class KitWindow(unittest.TestCase):
 
     def test_repaints_only_on_change(self):
         # driftpad with Ctrl up draws nothing and hides the cursor mark: nothing to repaint.
-        stats = os.path.join(os.environ.get("TMPDIR", "/tmp"), f"stats.{os.getpid()}")
-
-        def repaints():
-            try:
-                with open(stats) as f:
-                    return int(dict(line.split()[:2] for line in f)["repaints"])
-            except (OSError, KeyError, ValueError):
-                return 0
-
-        with xwin.Program(DRIFTPAD, self.x.name, env={"DRAWKIT_STATS": stats}) as p:
+        with xwin.Program(DRIFTPAD, self.x.name) as p:
             w = self.screen.window_of(p.proc.pid)
             self.screen.focus(w)
-            xwin.wait_for(repaints)
             time.sleep(0.5)
-            idle = repaints()
+            idle = p.fresh_stats()["repaints"]
+            self.assertGreater(idle, 0)
             time.sleep(1.0)
-            self.assertEqual(repaints(), idle, "no repaint while nothing changes")
+            self.assertEqual(p.fresh_stats()["repaints"], idle, "no repaint while nothing changes")
             self.screen.key("Control_L", True)
-            xwin.wait_for(lambda: repaints() > idle + 20)
-        os.unlink(stats)
+            xwin.wait_for(lambda: p.stats()["repaints"] > idle + 20)
 
     def test_failures_exit_1(self):
         empty_fonts = os.path.join(os.path.dirname(__file__), "no-fonts.conf")

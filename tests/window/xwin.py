@@ -51,18 +51,37 @@ class Xvfb:
 
 
 class Program:
-    """The program under test, with its stdout and stderr in files; every process it started
-    (the close dialog's helper included) is ended with the context."""
+    """The program under test, with its stdout and stderr in files and the kit's statistics in a
+    third; every process it started (the close dialog's included) is ended with the context."""
 
-    def __init__(self, path, display, env=None, tmpdir="/tmp", args=()):
+    def __init__(self, path, display, env=None, tmpdir=None, args=()):
+        tmpdir = tmpdir or os.environ.get("TMPDIR", "/tmp")
         self.out_path = os.path.join(tmpdir, f"out.{os.getpid()}.{id(self)}")
         self.err_path = self.out_path + ".err"
-        environment = dict(os.environ, DISPLAY=display)
+        self.stats_path = self.out_path + ".stats"
+        environment = dict(os.environ, DISPLAY=display, DRAWKIT_STATS=self.stats_path)
         environment.pop("WAYLAND_DISPLAY", None)
         environment.update(env or {})
         with open(self.out_path, "wb") as out, open(self.err_path, "wb") as err:
             self.proc = subprocess.Popen([path, *args], env=environment, stdout=out, stderr=err,
                                          start_new_session=True)
+
+    def stats(self):
+        """The kit's latest statistics: {name: first number}, and "recent_repaint_ns" as a list;
+        empty before the first write."""
+        try:
+            with open(self.stats_path) as f:
+                lines = [line.split() for line in f if line.strip()]
+        except OSError:
+            return {}
+        found = {words[0]: int(words[1]) for words in lines if len(words) == 2}
+        found["recent_repaint_ns"] = next((list(map(int, w[1:])) for w in lines if w[0] == "recent_repaint_ns"), [])
+        return found
+
+    def fresh_stats(self, after=None):
+        """Statistics written after the monotonic time after (now by default)."""
+        after = time.monotonic() if after is None else after
+        return wait_for(lambda: (lambda s: s if s.get("written_ns", 0) > after * 1e9 else None)(self.stats()))
 
     def output(self):
         with open(self.out_path, "rb") as f:
@@ -84,7 +103,7 @@ class Program:
         except ProcessLookupError:
             pass
         self.proc.wait()
-        for p in (self.out_path, self.err_path):
+        for p in (self.out_path, self.err_path, self.stats_path, self.stats_path + ".new"):
             if os.path.exists(p):
                 os.unlink(p)
 
