@@ -1,6 +1,6 @@
 """The benchmarks: pacing, repaint, drawing, CPU, memory and start-up, printed as one table of
-medians and of ratios measured in the same run.
-    python3 bench.py BUILD_DIRECTORY"""
+medians and of ratios measured in the same run, then a soak of driftpad with Ctrl and Shift held.
+    python3 bench.py BUILD_DIRECTORY [SOAK_SECONDS]"""
 
 import json
 import os
@@ -14,6 +14,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import xwin  # noqa: E402
 
 BUILD = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build")
+SOAK_SECONDS = float(sys.argv[2]) if len(sys.argv) > 2 else 180
 DRIFTPAD = os.path.join(BUILD, "driftpad", "driftpad")
 QUADBOUNCE = os.path.join(BUILD, "quadbounce", "quadbounce")
 PROBE = os.path.join(BUILD, "bench", "probe")
@@ -52,9 +53,9 @@ class Run:
     """A program in a window with statistics; snapshots give rates over exact intervals."""
 
     def __init__(self, screen, display, argv, keys=()):
-        self.stats = os.path.join(TMP, f"stats.{len(ROWS)}.{time.monotonic_ns()}")
         self.started = time.monotonic_ns()
-        self.program = xwin.Program(argv[0], display, env={"DRAWKIT_STATS": self.stats}, tmpdir=TMP, args=argv[1:])
+        self.program = xwin.Program(argv[0], display, tmpdir=TMP, args=argv[1:])
+        self.stats = self.program.stats_path
         self.window = screen.window_of(self.program.proc.pid)
         screen.focus(self.window)
         for k in keys:
@@ -75,6 +76,29 @@ def rate(a, b, key):
 
 def recent_median(stats):
     return statistics.median(int(v) for v in stats["recent_repaint_ns"])
+
+
+def soak(screen, display):
+    """driftpad with Ctrl and Shift held: a level rise and a message every 300 ms or so. The
+    frame rate must hold from the first interval to the last, and the memory stay flat."""
+    r = Run(screen, display, [DRIFTPAD], keys=["Control_L", "Shift_L"])
+    time.sleep(2.0)
+    interval = SOAK_SECONDS / 6
+    rates, rss = [], [peak_rss_mb(r.program.proc.pid)]
+    a = r.snapshot()
+    for _ in range(6):
+        time.sleep(interval)
+        b = r.snapshot()
+        rates.append(rate(a, b, "sleeps"))
+        rss.append(peak_rss_mb(r.program.proc.pid))
+        a = b
+    out = len(r.program.output())
+    r.close()
+    steady = min(rates) >= 0.9 * max(rates)
+    row(f"soak {SOAK_SECONDS:.0f} s, Ctrl+Shift: pauses/s per sixth", " ".join(f"{v:.2f}" for v in rates), "/s",
+        "steady (min >= 0.9 max)", steady)
+    row("  peak RSS at start and end", f"{rss[0]:.1f} {rss[-1]:.1f}", "MB", "flat (+1 MB)", rss[-1] <= rss[0] + 1)
+    row("  bytes written to stdout", str(out), "B")
 
 
 def main():
@@ -150,6 +174,8 @@ def main():
                 r.close()
             start = statistics.median(times)
             row(f"{name} start-up, exec to first frame", f"{start:.0f}", "ms", "<= 150", start <= 150)
+
+        soak(screen, x.name)
 
     # Drawing, in process.
     out = subprocess.run([DRAW_BENCH, "--benchmark_format=json", "--benchmark_repetitions=5",

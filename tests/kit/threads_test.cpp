@@ -1,0 +1,135 @@
+// The kit's shared state under two threads at once, as the window thread and the stdout reader
+// use it. Meant for ThreadSanitizer as much as for its own checks.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "capture.h"
+#include "drawkit/headless.h"
+#include "gate.h"
+#include "keys.h"
+#include "kit.h"
+
+namespace dk = drawkit;
+
+TEST(Threads, KeyTableWriterAndPoller) {
+    dk::KeyTable keys;
+    std::atomic<bool> done{false};
+    int presses = 0;
+    std::thread window([&] {
+        for (int i = 0; i < 20000; ++i) {
+            keys.press(i % 2 ? VK_LCONTROL : VK_RCONTROL);
+            ++presses;
+            keys.release(i % 2 ? VK_LCONTROL : VK_RCONTROL);
+            if (i % 1000 == 0) keys.releaseAll();
+        }
+        done = true;
+    });
+    int seen = 0;
+    while (!done) {
+        const std::uint16_t state = keys.query(VK_CONTROL);
+        ASSERT_TRUE(state == 0 || state == 1 || state == 0x8000 || state == 0x8001) << state;
+        seen += state & 1;
+    }
+    window.join();
+    seen += keys.query(VK_CONTROL) & 1;
+    EXPECT_GT(seen, 0);
+    EXPECT_LE(seen, presses) << "a press is reported at most once";
+    EXPECT_EQ(keys.query(VK_CONTROL), 0) << "every key ends up";
+}
+
+TEST(Threads, CloseGateHoldsThePasser) {
+    dk::CloseGate gate;
+    std::atomic<bool> done{false};
+    std::atomic<int> passes{0};
+    std::thread program([&] {
+        while (!done) {
+            gate.pass();
+            ++passes;
+        }
+    });
+    for (int round = 0; round < 50; ++round) {
+        gate.hold();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));  // lets a pass in flight end
+        const int held = passes;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        EXPECT_LE(passes - held, 1) << "round " << round;
+        gate.release();
+        const int released = passes;
+        while (passes < released + 10) std::this_thread::yield();
+    }
+    done = true;
+    program.join();
+}
+
+TEST(Threads, CaptureDrainedFromAnotherThreadKeepsOrder) {
+    std::string seen;
+    std::mutex seenMutex;
+    dk::StdoutCapture capture;
+    std::string error;
+    ASSERT_TRUE(capture.start([&](const char* b, std::size_t n) {
+        std::lock_guard<std::mutex> lock(seenMutex);
+        seen.append(b, n);
+    }, dk::StdoutCapture::Echo::none, error)) << error;
+    std::atomic<bool> done{false};
+    std::thread drainer([&] {
+        while (!done) capture.drain();
+    });
+    std::string expected;
+    for (int i = 0; i < 3000; ++i) {
+        const std::string line = "line " + std::to_string(i) + "\n";
+        std::fputs(line.c_str(), stdout);
+        expected += line;
+    }
+    done = true;
+    drainer.join();
+    capture.stop();
+    std::lock_guard<std::mutex> lock(seenMutex);
+    EXPECT_EQ(seen, expected);
+}
+
+namespace {
+std::atomic<bool> drawing{false};
+int drawEllipses() {
+    dk::createWindow(300, 200);
+    dk::setOutline(0x008000, 1);
+    drawing = true;
+    for (int i = 0;; ++i) dk::ellipse(i % 200, 10, i % 200 + 100, 110);
+}
+}  // namespace
+
+TEST(Threads, CanvasReadUnderItsLockWhileTheProgramDraws) {
+    std::atomic<bool> done{false};
+    std::uint64_t copies = 0;
+    std::thread window([&] {
+        dk::Kit& k = dk::kit();
+        std::vector<std::uint32_t> frame;
+        std::uint64_t last = 0;
+        while (!done) {
+            std::this_thread::sleep_for(std::chrono::microseconds(100));  // as repaints are spaced
+            if (!drawing) continue;
+            std::lock_guard<std::mutex> lock(k.canvasMutex);
+            if (!k.canvas) continue;
+            const std::uint64_t version = k.canvasVersion.load();
+            EXPECT_GE(version, last);
+            last = version;
+            frame.assign(k.canvas->pixels(), k.canvas->pixels() + k.canvas->stride() * k.canvas->height());
+            k.dirtyTop = k.dirtyBottom = 0;
+            ++copies;
+        }
+    });
+    dk::headless::Config config;
+    config.maxCalls = 5000;
+    const auto result = dk::headless::run(drawEllipses, config);
+    done = true;
+    window.join();
+    drawing = false;
+    EXPECT_TRUE(result.stopped);
+    EXPECT_GT(copies, 0u);
+    EXPECT_EQ(dk::kit().canvasVersion.load() > 0, true);
+}
