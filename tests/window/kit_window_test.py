@@ -64,15 +64,17 @@ class KitWindow(unittest.TestCase):
                 self.screen.close(w)
                 dialog = self.screen.dialog_for(w)
                 self.assertEqual(self.screen.title(dialog), os.path.realpath(KITDEMO))
-                # Held at its next kit call: no frame while the dialog is open.
-                time.sleep(0.1)
+                # Held at its next kit call: no frame while the dialog is open. (A frame that was
+                # under way may still print its line first.)
+                time.sleep(0.3)
                 seen = frames(p)
                 time.sleep(0.4)
                 self.assertEqual(frames(p), seen)
                 self.screen.answer(w, "Escape")
                 # It goes on where it was: the next frame, then the next.
                 xwin.wait_for(lambda: len(frames(p)) > len(seen) + 3)
-                self.assertEqual(frames(p), list(range(len(frames(p)))))
+                now = frames(p)
+                self.assertEqual(now, list(range(len(now))))
                 self.assertIsNone(p.proc.poll(), "still running after Cancel")
             self.screen.close(w)
             self.screen.answer(w, "Return")
