@@ -71,16 +71,7 @@ void Kit::writeConsole(const char* bytes, std::size_t size) {
 }
 
 void Kit::markDirty(int top, int bottom) {
-    top = std::max(top, 0);
-    bottom = std::min(bottom, canvas->height());
-    if (top >= bottom) return;
-    if (dirtyTop >= dirtyBottom) {
-        dirtyTop = top;
-        dirtyBottom = bottom;
-    } else {
-        dirtyTop = std::min(dirtyTop, top);
-        dirtyBottom = std::max(dirtyBottom, bottom);
-    }
+    widenRows(dirtyTop, dirtyBottom, std::max(top, 0), std::min(bottom, canvas->height()));
 }
 
 bool Kit::makeSurfaces(int width, int height, std::string& error) {

@@ -2,6 +2,7 @@
 // (one file per platform, chosen at link time) implements.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -47,6 +48,18 @@ struct Kit {
     // Back to the state before the window opened (headless runs start from it).
     void reset();
 };
+
+// Widens the rows top .. bottom-1 (none when top >= bottom) to take in rows first .. last-1.
+inline void widenRows(int& top, int& bottom, int first, int last) {
+    if (first >= last) return;
+    if (top >= bottom) {
+        top = first;
+        bottom = last;
+    } else {
+        top = std::min(top, first);
+        bottom = std::max(bottom, last);
+    }
+}
 
 // The one kit of the process. Never destroyed: no exit path waits for a static destructor.
 Kit& kit();

@@ -410,18 +410,6 @@ void Window::loop() {
     }
 }
 
-// Rows top .. bottom-1, widened to take in rows first .. last-1.
-void widen(int& top, int& bottom, int first, int last) {
-    if (first >= last) return;
-    if (top >= bottom) {
-        top = first;
-        bottom = last;
-    } else {
-        top = std::min(top, first);
-        bottom = std::max(bottom, last);
-    }
-}
-
 // The window surface keeps the last frame, so a repaint redraws only the rows where the canvas,
 // the console text or the cursor mark changed, and hands only those to the window system.
 void Window::repaint(bool cursor) {
@@ -448,10 +436,10 @@ void Window::repaint(bool cursor) {
     } else {
         for (int r = 0; r < kConsoleRows; ++r)
             if (std::memcmp(console.cells[r], shownText_.cells[r], kConsoleColumns) != 0)
-                widen(top, bottom, overlay.band(r).first, overlay.band(r).second);
+                widenRows(top, bottom, overlay.band(r).first, overlay.band(r).second);
         const bool moved = console.row != shownText_.row || console.column != shownText_.column;
-        if (shownCursor_ && (!cursor || moved)) widen(top, bottom, overlay.band(shownText_.row).first, overlay.band(shownText_.row).second);
-        if (cursor && (!shownCursor_ || moved)) widen(top, bottom, overlay.band(console.row).first, overlay.band(console.row).second);
+        if (shownCursor_ && (!cursor || moved)) widenRows(top, bottom, overlay.band(shownText_.row).first, overlay.band(shownText_.row).second);
+        if (cursor && (!shownCursor_ || moved)) widenRows(top, bottom, overlay.band(console.row).first, overlay.band(console.row).second);
     }
 
     if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
@@ -468,7 +456,7 @@ void Window::repaint(bool cursor) {
     {
         std::lock_guard<std::mutex> lock(k.canvasMutex);
         shownCanvas_ = k.canvasVersion.load();
-        widen(top, bottom, k.dirtyTop, k.dirtyBottom);
+        widenRows(top, bottom, k.dirtyTop, k.dirtyBottom);
         k.dirtyTop = k.dirtyBottom = 0;
         top = std::max(top, 0);
         bottom = std::min(bottom, height_);

@@ -16,14 +16,7 @@ GREY = (192, 192, 192)
 GREEN = (0, 128, 0)
 
 
-class KitWindow(unittest.TestCase):
-    def setUp(self):
-        self.x = xwin.Xvfb()
-        self.screen = xwin.Screen(self.x.name)
-
-    def tearDown(self):
-        self.x.__exit__()
-
+class KitWindow(xwin.WindowTest):
     def test_size_title_and_fixed_size(self):
         # driftpad draws nothing until Ctrl is held and hides the cursor mark: all black.
         with xwin.Program(DRIFTPAD, self.x.name) as p:

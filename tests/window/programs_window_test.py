@@ -26,14 +26,7 @@ def green_box(image):
     return (n, min(xs), min(ys), max(xs), max(ys)) if n else (0, None, None, None, None)
 
 
-class ProgramWindows(unittest.TestCase):
-    def setUp(self):
-        self.x = xwin.Xvfb()
-        self.screen = xwin.Screen(self.x.name)
-
-    def tearDown(self):
-        self.x.__exit__()
-
+class ProgramWindows(xwin.WindowTest):
     def test_driftpad_runs_while_ctrl_is_held(self):
         with xwin.Program(DRIFTPAD, self.x.name) as p:
             s = self.screen

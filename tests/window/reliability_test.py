@@ -37,14 +37,7 @@ def group_gone(pid):
         return True
 
 
-class Reliability(unittest.TestCase):
-    def setUp(self):
-        self.x = xwin.Xvfb()
-        self.screen = xwin.Screen(self.x.name)
-
-    def tearDown(self):
-        self.x.__exit__()
-
+class Reliability(xwin.WindowTest):
     def test_quadbounce_close_cancel_rounds(self):
         s = self.screen
         with xwin.Program(QUADBOUNCE, self.x.name) as p:

@@ -7,6 +7,7 @@ import signal
 import struct
 import subprocess
 import time
+import unittest
 import zlib
 
 from Xlib import X, XK, Xatom, display as xdisplay
@@ -48,6 +49,17 @@ class Xvfb:
             self.proc.wait(5)
         except subprocess.TimeoutExpired:
             self.proc.kill()
+
+
+class WindowTest(unittest.TestCase):
+    """A test case with an X server of its own: self.x, and self.screen connected to it."""
+
+    def setUp(self):
+        self.x = Xvfb()
+        self.screen = Screen(self.x.name)
+
+    def tearDown(self):
+        self.x.__exit__()
 
 
 class Program:
