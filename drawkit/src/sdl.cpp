@@ -12,7 +12,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <climits>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -25,6 +24,8 @@
 #include "gate.h"
 #include "kit.h"
 #include "pause.h"
+#include "sdl_keys.h"
+#include "stats.h"
 
 namespace drawkit {
 namespace {
@@ -44,99 +45,10 @@ std::int64_t nanoseconds(Clock::time_point t) {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
 }
 
-// What the window thread did, written to the file that DRAWKIT_STATS names four times a second,
-// for tests and benchmarks. Times are steady-clock nanoseconds.
-struct Stats {
-    std::uint64_t repaints = 0;
-    std::int64_t repaintNs = 0;
-    std::int64_t repaintMaxNs = 0;  // the maxima leave out the first repaint, which waits for
-    std::int64_t latencyMaxNs = 0;  // the window to map; latency runs from the first change not
-    std::int64_t firstPaintNs = 0;  // shown to the end of the repaint that shows it
-    std::int32_t recentNs[128] = {};  // the durations of the last repaints
-    std::atomic<std::uint64_t> sleeps{0};  // the program's pauses, counted by the program thread
-    std::atomic<std::int64_t> pausedNs{0};  // and the time it spent in them
-
-    void record(std::int64_t began, std::int64_t ended, std::int64_t changed) {
-        const std::int64_t took = ended - began;
-        if (repaints == 0) {
-            firstPaintNs = ended;
-        } else {
-            repaintMaxNs = std::max(repaintMaxNs, took);
-            if (changed) latencyMaxNs = std::max(latencyMaxNs, ended - changed);
-        }
-        recentNs[repaints % 128] = std::int32_t(std::min<std::int64_t>(took, INT32_MAX));
-        ++repaints;
-        repaintNs += took;
-    }
-
-    void write(const std::string& path, std::int64_t now) const {
-        const std::string temporary = path + ".new";
-        FILE* f = std::fopen(temporary.c_str(), "w");
-        if (!f) return;
-        std::fprintf(f, "written_ns %lld\n", static_cast<long long>(now));
-        std::fprintf(f, "repaints %llu\nrepaint_ns %lld\nrepaint_max_ns %lld\nlatency_max_ns %lld\n"
-                        "first_paint_ns %lld\nsleeps %llu\npaused_ns %lld\nrecent_repaint_ns",
-                     static_cast<unsigned long long>(repaints), static_cast<long long>(repaintNs),
-                     static_cast<long long>(repaintMaxNs), static_cast<long long>(latencyMaxNs),
-                     static_cast<long long>(firstPaintNs), static_cast<unsigned long long>(sleeps.load()),
-                     static_cast<long long>(pausedNs.load()));
-        for (std::uint64_t i = repaints > 128 ? repaints - 128 : 0; i < repaints; ++i)
-            std::fprintf(f, " %d", recentNs[i % 128]);
-        std::fputc('\n', f);
-        std::fclose(f);
-        std::rename(temporary.c_str(), path.c_str());
-    }
-};
-
 std::string programPath() {
     char path[4096];
     const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
     return n > 0 ? std::string(path, std::size_t(n)) : std::string("drawkit");
-}
-
-int vkOf(SDL_Scancode code) {
-    if (code >= SDL_SCANCODE_A && code <= SDL_SCANCODE_Z) return 'A' + (code - SDL_SCANCODE_A);
-    if (code >= SDL_SCANCODE_1 && code <= SDL_SCANCODE_9) return '1' + (code - SDL_SCANCODE_1);
-    if (code >= SDL_SCANCODE_F1 && code <= SDL_SCANCODE_F12) return VK_F1 + (code - SDL_SCANCODE_F1);
-    if (code >= SDL_SCANCODE_KP_1 && code <= SDL_SCANCODE_KP_9) return VK_NUMPAD0 + 1 + (code - SDL_SCANCODE_KP_1);
-    switch (code) {
-        case SDL_SCANCODE_0: return '0';
-        case SDL_SCANCODE_KP_0: return VK_NUMPAD0;
-        case SDL_SCANCODE_RETURN: case SDL_SCANCODE_KP_ENTER: return VK_RETURN;
-        case SDL_SCANCODE_ESCAPE: return VK_ESCAPE;
-        case SDL_SCANCODE_BACKSPACE: return VK_BACK;
-        case SDL_SCANCODE_TAB: return VK_TAB;
-        case SDL_SCANCODE_SPACE: return VK_SPACE;
-        case SDL_SCANCODE_CAPSLOCK: return VK_CAPITAL;
-        case SDL_SCANCODE_PAUSE: return VK_PAUSE;
-        case SDL_SCANCODE_SCROLLLOCK: return VK_SCROLL;
-        case SDL_SCANCODE_NUMLOCKCLEAR: return VK_NUMLOCK;
-        case SDL_SCANCODE_INSERT: return VK_INSERT;
-        case SDL_SCANCODE_DELETE: return VK_DELETE;
-        case SDL_SCANCODE_HOME: return VK_HOME;
-        case SDL_SCANCODE_END: return VK_END;
-        case SDL_SCANCODE_PAGEUP: return VK_PRIOR;
-        case SDL_SCANCODE_PAGEDOWN: return VK_NEXT;
-        case SDL_SCANCODE_LEFT: return VK_LEFT;
-        case SDL_SCANCODE_RIGHT: return VK_RIGHT;
-        case SDL_SCANCODE_UP: return VK_UP;
-        case SDL_SCANCODE_DOWN: return VK_DOWN;
-        case SDL_SCANCODE_KP_MULTIPLY: return VK_MULTIPLY;
-        case SDL_SCANCODE_KP_PLUS: return VK_ADD;
-        case SDL_SCANCODE_KP_MINUS: return VK_SUBTRACT;
-        case SDL_SCANCODE_KP_PERIOD: return VK_DECIMAL;
-        case SDL_SCANCODE_KP_DIVIDE: return VK_DIVIDE;
-        case SDL_SCANCODE_LSHIFT: return VK_LSHIFT;
-        case SDL_SCANCODE_RSHIFT: return VK_RSHIFT;
-        case SDL_SCANCODE_LCTRL: return VK_LCONTROL;
-        case SDL_SCANCODE_RCTRL: return VK_RCONTROL;
-        case SDL_SCANCODE_LALT: return VK_LMENU;
-        case SDL_SCANCODE_RALT: return VK_RMENU;
-        case SDL_SCANCODE_LGUI: return VK_LWIN;
-        case SDL_SCANCODE_RGUI: return VK_RWIN;
-        case SDL_SCANCODE_APPLICATION: return VK_APPS;
-        default: return 0;
-    }
 }
 
 // Starts SDL's video on a real display. Without one, SDL would fall back to its off-screen
