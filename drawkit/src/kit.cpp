@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <thread>
 
 #include "drawkit/drawkit.h"
 
@@ -51,6 +52,7 @@ void drawLocked(int top, int bottom, Draw draw) {
     }
     k.canvasVersion.fetch_add(1);
     backend::changed();
+    while (k.canvasWanted.load()) std::this_thread::yield();
 }
 
 }  // namespace

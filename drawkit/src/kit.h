@@ -25,6 +25,9 @@ struct Kit {
     std::mutex canvasMutex;
     std::atomic<std::uint64_t> canvasVersion{0};
     int dirtyTop = 0, dirtyBottom = 0;
+    // Set by the window thread while it waits for the canvas lock: the program thread then lets
+    // it in before drawing again, so that continuous drawing cannot keep the window behind.
+    std::atomic<bool> canvasWanted{false};
 
     // Fed by the stdout reader thread, read by the window thread.
     ConsoleModel console;

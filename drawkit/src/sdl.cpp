@@ -366,7 +366,9 @@ void Window::repaint(bool cursor) {
         stride = width_;
     }
     {
+        k.canvasWanted.store(true);
         std::lock_guard<std::mutex> lock(k.canvasMutex);
+        k.canvasWanted.store(false);
         shownCanvas_ = k.canvasVersion.load();
         widenRows(top, bottom, k.dirtyTop, k.dirtyBottom);
         k.dirtyTop = k.dirtyBottom = 0;
