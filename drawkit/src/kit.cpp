@@ -62,7 +62,7 @@ Kit& kit() {
     return *instance;
 }
 
-bool cursorPhaseOn(std::int64_t milliseconds) { return milliseconds % 250 < 125; }
+bool cursorPhaseOn(std::int64_t milliseconds) { return milliseconds % (2 * kCursorHalfPeriodMs) < kCursorHalfPeriodMs; }
 
 void Kit::writeConsole(const char* bytes, std::size_t size) {
     {

@@ -67,7 +67,8 @@ inline void widenRows(int& top, int& bottom, int first, int last) {
 // The one kit of the process. Never destroyed: no exit path waits for a static destructor.
 Kit& kit();
 
-// The blink phase of the cursor mark: on for half of every 250 ms.
+// The blink phase of the cursor mark: on for the first half of every 250 ms.
+constexpr std::int64_t kCursorHalfPeriodMs = 125;
 bool cursorPhaseOn(std::int64_t milliseconds);
 
 // One operation as the program called it, for the backend's bookkeeping.

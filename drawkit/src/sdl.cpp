@@ -35,11 +35,19 @@ using Clock = std::chrono::steady_clock;
 constexpr char kQuestion[] = "Функция main() не завершена. Программа все еще работает. Прервать?    ";
 // Continuous drawing is shown at most this often; a pause is shown at once.
 constexpr auto kRepaintGap = std::chrono::milliseconds(6);
-constexpr int kIdleWaitMs = 10;
+// Changes and events wake the window thread; with nothing to blink it looks round this seldom
+// (for the statistics).
+constexpr auto kIdleWait = std::chrono::milliseconds(250);
 // A program that only polls keys, drawing nothing, is waiting for a key: after this many
 // queries in a row each further one first yields the core for a few milliseconds.
 constexpr int kBusyKeyPolls = 100;
 constexpr int kBusyKeyPauseMs = 4;
+
+// The time from since (since the window opened) to the cursor mark's next change of phase.
+Clock::duration nextBlink(Clock::duration since) {
+    constexpr auto half = std::chrono::milliseconds(kCursorHalfPeriodMs);
+    return half - since % half;
+}
 
 std::int64_t nanoseconds(Clock::time_point t) {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
@@ -283,10 +291,10 @@ void Window::loop() {
     if (const char* path = SDL_getenv("DRAWKIT_STATS")) statsPath_ = path;
     bool held = false;  // something to show is waiting for the repaint gap
     for (;;) {
-        // Waits for an event, a wake-up, the end of the repaint gap or the next look at the
+        // Waits for an event, a wake-up, the end of the repaint gap or the next change of the
         // blink phase. A change that came while the thread was busy is looked at at once.
         waiting_.store(true);
-        Clock::duration timeout = std::chrono::milliseconds(kIdleWaitMs);
+        Clock::duration timeout = k.textCursor.load() ? nextBlink(Clock::now() - start) : kIdleWait;
         const bool pending = forced_.load() || k.canvasVersion.load() != shownCanvas_ ||
                              k.consoleVersion.load() != shownConsole_;
         if (held && !forced_.load()) {
