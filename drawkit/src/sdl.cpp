@@ -43,10 +43,10 @@ constexpr auto kIdleWait = std::chrono::milliseconds(250);
 constexpr int kBusyKeyPolls = 100;
 constexpr int kBusyKeyPauseMs = 4;
 
-// The time from since (since the window opened) to the cursor mark's next change of phase.
-Clock::duration nextBlink(Clock::duration since) {
+// How long after elapsed (the time since the window opened) the cursor mark next changes phase.
+Clock::duration nextBlink(Clock::duration elapsed) {
     constexpr auto half = std::chrono::milliseconds(kCursorHalfPeriodMs);
-    return half - since % half;
+    return half - elapsed % half;
 }
 
 std::int64_t nanoseconds(Clock::time_point t) {
