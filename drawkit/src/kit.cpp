@@ -33,6 +33,11 @@ Box boxOf(double x1, double y1, double x2, double y2) {
     return {std::min(ax, bx), std::min(ay, by), std::max(ax, bx), std::max(ay, by)};
 }
 
+// True when nothing of the box, with an outline pad pixels wide, falls on the canvas.
+bool offCanvas(const Box& b, int pad, const Canvas& canvas) {
+    return b.right < -pad || b.bottom < -pad || b.left > canvas.width() + pad || b.top > canvas.height() + pad;
+}
+
 // Checks in with the backend; without a canvas, reports the missing window and ends the run.
 Canvas& ready(const Call& call) {
     backend::enter(call);
@@ -142,7 +147,7 @@ void rectangle(double x1, double y1, double x2, double y2) {
     const Kit& k = kit();
     const int pad = k.pen.width + 2;
     Box b = boxOf(x1, y1, x2, y2);
-    if (b.right < -pad || b.bottom < -pad || b.left > canvas.width() + pad || b.top > canvas.height() + pad) return;
+    if (offCanvas(b, pad, canvas)) return;
     b = {std::max(b.left, -pad), std::max(b.top, -pad), std::min(b.right, canvas.width() + pad),
          std::min(b.bottom, canvas.height() + pad)};
     drawLocked(b.top - pad, b.bottom + pad, [&](Canvas& c) { c.rectangle(b, k.pen, k.fill); });
@@ -153,7 +158,7 @@ void ellipse(double x1, double y1, double x2, double y2) {
     const Kit& k = kit();
     const int pad = k.pen.width + 2;
     const Box b = boxOf(x1, y1, x2, y2);
-    if (b.right < -pad || b.bottom < -pad || b.left > canvas.width() + pad || b.top > canvas.height() + pad) return;
+    if (offCanvas(b, pad, canvas)) return;
     if (far(b.left) || far(b.top) || far(b.right) || far(b.bottom)) return;
     drawLocked(b.top - pad, b.bottom + pad, [&](Canvas& c) { c.ellipse(b, k.pen, k.fill); });
 }

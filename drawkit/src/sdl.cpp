@@ -117,7 +117,8 @@ class Window {
         if (!waiting_.load()) return;
         if (wakeFd_ >= 0) {
             const std::uint64_t one = 1;
-            if (::write(wakeFd_, &one, sizeof one) < 0) return;  // the counter is full: it is awake
+            const ssize_t written = ::write(wakeFd_, &one, sizeof one);  // fails only when full: awake
+            (void)written;
             return;
         }
         SDL_Event event{};
@@ -354,12 +355,12 @@ void Window::repaint(bool cursor) {
     if (whole) {
         bottom = height_;
     } else {
+        const auto widenToRow = [&](int r) { widenRows(top, bottom, overlay.band(r).first, overlay.band(r).second); };
         for (int r = 0; r < kConsoleRows; ++r)
-            if (std::memcmp(console.cells[r], shownText_.cells[r], kConsoleColumns) != 0)
-                widenRows(top, bottom, overlay.band(r).first, overlay.band(r).second);
+            if (std::memcmp(console.cells[r], shownText_.cells[r], kConsoleColumns) != 0) widenToRow(r);
         const bool moved = console.row != shownText_.row || console.column != shownText_.column;
-        if (shownCursor_ && (!cursor || moved)) widenRows(top, bottom, overlay.band(shownText_.row).first, overlay.band(shownText_.row).second);
-        if (cursor && (!shownCursor_ || moved)) widenRows(top, bottom, overlay.band(console.row).first, overlay.band(console.row).second);
+        if (shownCursor_ && (!cursor || moved)) widenToRow(shownText_.row);
+        if (cursor && (!shownCursor_ || moved)) widenToRow(console.row);
     }
 
     if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
