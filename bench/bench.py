@@ -20,6 +20,7 @@ QUADBOUNCE = os.path.join(BUILD, "quadbounce", "quadbounce")
 PROBE = os.path.join(BUILD, "bench", "probe")
 BARE = os.path.join(BUILD, "bench", "bare_surface")
 DRAW_BENCH = os.path.join(BUILD, "bench", "draw_bench")
+WAKE_PROBE = os.path.join(BUILD, "bench", "wake_probe")
 TMP = tempfile.mkdtemp(prefix="drawkit-bench.")
 ROWS = []
 
@@ -152,6 +153,11 @@ def main():
         row("  ratio to the bare update", f"{ratio:.2f}", "x", "<= 1.5", ratio <= 1.5)
         row("repaint, 100 rows changed + full console", f"{medians['console'] / 1e3:.0f}", "us")
         row("  ratio to the bare update", f"{medians['console'] / bare:.2f}", "x")
+        # A repaint overlaps with the server's copy only where a woken thread can run on
+        # another core than its busy waker.
+        same, rounds, wake_us = subprocess.run([WAKE_PROBE], capture_output=True, check=True, text=True).stdout.split()
+        row("  woken thread run on its busy waker's core", f"{same}/{rounds}", "times")
+        row("    after", f"{float(wake_us):.0f}", "us")
 
         r = Run(screen, x.name, [PROBE, "busy"])
         time.sleep(0.5)
