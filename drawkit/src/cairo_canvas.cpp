@@ -77,6 +77,14 @@ class CairoCanvas final : public Canvas {
         fillAndStroke(pen, fill);
     }
 
+    void path(const PathPoint* points, int count, const Pen& pen, Colour fill) override {
+        if (count < 1) return;
+        cairo_new_path(cr_);
+        for (int i = 0; i < count; ++i) cairo_line_to(cr_, points[i].x, points[i].y);
+        cairo_close_path(cr_);
+        fillAndStroke(pen, fill);
+    }
+
     void text(int x, int y, const char* cp1251, Colour colour) override {
         std::string utf8;
         appendUtf8(utf8, cp1251, std::char_traits<char>::length(cp1251));

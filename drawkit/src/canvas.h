@@ -22,6 +22,12 @@ struct Box {
     int left, top, right, bottom;
 };
 
+// A point of a path: pixel (x, y) covers [x, x + 1) x [y, y + 1), so its centre is at
+// (x + 0.5, y + 0.5).
+struct PathPoint {
+    double x, y;
+};
+
 struct Rgb {
     std::uint8_t r, g, b;
     bool operator==(const Rgb& o) const { return r == o.r && g == o.g && b == o.b; }
@@ -34,6 +40,8 @@ class Canvas {
     virtual void rectangle(const Box& box, const Pen& pen, Colour fill) = 0;
     virtual void ellipse(const Box& box, const Pen& pen, Colour fill) = 0;
     virtual void polygon(const Point* points, int count, const Pen& pen, Colour fill) = 0;
+    // A closed path, filled (even-odd) and outlined as a polygon is.
+    virtual void path(const PathPoint* points, int count, const Pen& pen, Colour fill) = 0;
     virtual void text(int x, int y, const char* cp1251, Colour colour) = 0;
     virtual void clear(Colour fill) = 0;
 

@@ -1,8 +1,13 @@
 // Stdout capture: fd 1 is routed through a pipe, and a reader thread hands every byte written
-// to stdout (printf, puts, std::cout, write(1, ...)) to a sink, in order.
+// to stdout (printf, puts, std::cout, write(1, ...)) to a sink, in order, and echoes it.
 #pragma once
 
+#include <sys/types.h>
+
+#include <atomic>
+#include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -23,25 +28,52 @@ class StdoutCapture {
     StdoutCapture& operator=(const StdoutCapture&) = delete;
     ~StdoutCapture() { stop(); }
 
-    // Makes stdout unbuffered, so that text reaches the sink as soon as it is written.
+    // Makes stdout unbuffered, so that text reaches the sink as soon as it is written. From then
+    // on until stop(), returning from main or calling exit() finishes this capture first.
     bool start(Sink sink, Echo echo, std::string& error);
-    // Hands over everything written so far. Safe from any thread, while the reader runs.
-    void drain();
-    // Puts the original stdout back and waits for the reader to hand over the rest.
+    // Hands everything written so far to the sink and the echo, then stops echoing; the sink
+    // still gets later text. Waits while the echo makes progress, but gives up after about
+    // 100 ms without progress and about 2 s in all, so a stuck reader of the original stdout
+    // never holds up the caller. Safe from any thread, from an atexit handler and from an Xlib
+    // error handler; uses raw fds only, never stdout's FILE. Repeating it is harmless.
+    void finish();
+    // Finishes, puts the original stdout back and waits for the reader to hand the rest to the
+    // sink.
     void stop();
 
   private:
+    static void finishRunning();  // at exit: finish() on the capture started last, not stopped
     void readLoop();
-    bool readAvailable();  // with mutex_ held; false at end of file
+    bool pump();  // false at end of file
     void emit(const char* bytes, std::size_t size);
+    void echo(const char* bytes, std::size_t size);
+    void completeRound();
+    void wakeReader();
+    void clearWake();
 
     Sink sink_;
     bool utf8Echo_ = false;
-    int original_ = -1;  // the original fd 1, or -1 without echo
+    bool echoIsSocket_ = false;
+    int echoFd_ = -1;    // where the echo goes: the original stdout, or a non-blocking twin of it
     int saved_ = -1;     // the original fd 1, kept to restore it
     int readEnd_ = -1;
-    std::mutex mutex_;
+    int wakeFd_ = -1;    // eventfd: finish() and stopping the echo wake the reader
+    std::atomic<pid_t> owner_{0};  // the process that started; a forked child has no reader
     std::thread reader_;
+
+    std::atomic<bool> echoing_{false};
+    std::atomic<std::uint64_t> requested_{0};  // finish() rounds asked for
+    std::atomic<std::int64_t> progressNs_{0};  // steady clock, when the reader last moved bytes
+    std::mutex mutex_;
+    std::condition_variable roundDone_;
+    std::uint64_t handled_ = 0;  // with mutex_: rounds whose bytes are all handed over
+    bool reading_ = false;       // with mutex_: the reader runs
+
+    // The reader's own: the round it works on, and the bytes it still owes that round.
+    std::uint64_t seen_ = 0;
+    std::size_t owed_ = 0;
+    bool roundOpen_ = false;
+    std::string utf8_;
 };
 
 }  // namespace drawkit

@@ -40,7 +40,7 @@ namespace backend {
 bool open(int width, int height, bool) {
     std::string error;
     if (!kit().makeSurfaces(width, height, error)) {
-        std::fprintf(stderr, "drawkit: %s\n", error.c_str());
+        report(error);
         return false;
     }
     Session& s = session();
@@ -64,9 +64,10 @@ void enter(const Call& call) {
     if (c.onCall) c.onCall(record(call, s.result.time));
 }
 
-void changed() {}
-
 void sleep(int milliseconds) { session().result.time += milliseconds; }
+
+// The virtual clock counts the program's own pauses only.
+void idle(int) {}
 
 std::uint16_t key(int vk) {
     const Session& s = session();
@@ -110,11 +111,11 @@ void stop() { session().stopRequested = true; }
 
 std::int64_t now() { return session().result.time; }
 
-int width() { return kit().canvas ? kit().canvas->width() : 0; }
-int height() { return kit().canvas ? kit().canvas->height() : 0; }
+int width() { return kit().handoff.canvas() ? kit().handoff.canvas()->width() : 0; }
+int height() { return kit().handoff.canvas() ? kit().handoff.canvas()->height() : 0; }
 
 Colour pixel(int x, int y) {
-    const Rgb p = kit().canvas->at(x, y);
+    const Rgb p = kit().handoff.canvas()->at(x, y);
     return Colour(p.r) | Colour(p.g) << 8 | Colour(p.b) << 16;
 }
 
@@ -122,8 +123,8 @@ bool savePng(const char* path, bool withConsole, std::string* error) {
     Kit& k = kit();
     std::string why = "no canvas";
     bool ok = false;
-    if (k.canvas) {
-        const Canvas& c = *k.canvas;
+    if (const Canvas* canvas = k.handoff.canvas()) {
+        const Canvas& c = *canvas;
         std::vector<std::uint32_t> copy(c.pixels(), c.pixels() + std::size_t(c.stride()) * c.height());
         if (withConsole)
             k.overlay->draw(copy.data(), c.stride(), k.console, k.textCursor && cursorPhaseOn(now()));

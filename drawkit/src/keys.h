@@ -25,4 +25,20 @@ class KeyTable {
     std::array<std::atomic<bool>, 256> pressed_{};
 };
 
+// A program that only polls keys, calling nothing else of the kit, is waiting for a key: after
+// kFreePolls such queries in a row, each further one first gives up the core for kPauseMs, so
+// that the wait does not take a whole core. The program thread's own.
+class KeyPollBackoff {
+  public:
+    static constexpr int kFreePolls = 100;
+    static constexpr int kPauseMs = 4;
+    // A key query: the milliseconds to give up first (0 for none).
+    int query() { return ++polls_ > kFreePolls ? kPauseMs : 0; }
+    // Any other operation.
+    void other() { polls_ = 0; }
+
+  private:
+    int polls_ = 0;
+};
+
 }  // namespace drawkit

@@ -5,10 +5,8 @@
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <poll.h>
-#include <pthread.h>
 #include <signal.h>
 #include <sys/eventfd.h>
-#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,6 +22,7 @@
 #include "gate.h"
 #include "kit.h"
 #include "pause.h"
+#include "sdl_dialog.h"
 #include "sdl_keys.h"
 #include "stats.h"
 
@@ -33,15 +32,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr char kQuestion[] = "Функция main() не завершена. Программа все еще работает. Прервать?    ";
-// Continuous drawing is shown at most this often; a pause is shown at once.
-constexpr auto kRepaintGap = std::chrono::milliseconds(6);
 // Changes and events wake the window thread; with nothing to blink it looks round this seldom
 // (for the statistics).
 constexpr auto kIdleWait = std::chrono::milliseconds(250);
-// A program that only polls keys, drawing nothing, is waiting for a key: after this many
-// queries in a row each further one first yields the core for a few milliseconds.
-constexpr int kBusyKeyPolls = 100;
-constexpr int kBusyKeyPauseMs = 4;
 
 // How long after elapsed (the time since the window opened) the cursor mark next changes phase.
 Clock::duration nextBlink(Clock::duration elapsed) {
@@ -84,51 +77,24 @@ bool startVideo(std::string& error) {
     return false;
 }
 
-// The close dialog runs in a process that SDL forks. Should this process be killed while the
-// dialog is open, the dialog goes with it.
-std::atomic<bool> forkingDialog{false};
-void dialogChildDiesWithParent() {
-    if (forkingDialog.load()) ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-}
-
-// Xlib calls this when the display connection breaks; it must not return. The dialog's process
-// inherits it and ends quietly.
-pid_t displayOwner = 0;
-int displayLost(Display* display) {
-    if (::getpid() != displayOwner) ::_exit(1);
-    std::fprintf(stderr, "drawkit: lost the connection to the display %s\n", DisplayString(display));
-    ::_exit(1);
-}
+// Xlib calls these from the window thread: the connection broke, or the display refused a
+// request (another program destroyed the window, say). Neither returns into Xlib for the
+// connection the window lives on.
+int displayLost(Display* display);
+int displayRefused(Display* display, XErrorEvent* error);
+std::atomic<Display*> windowDisplay{nullptr};
 
 class Window {
   public:
     bool open(int width, int height, bool centred);
-    // Asks the window thread to look for changes; forced skips the repaint gap.
-    // Only a window thread that waits needs waking; a busy one looks at the flags before it
-    // waits again.
-    void wake(bool forced) {
-        if (forced) {
-            forced_.store(true);
-        } else if (wakePosted_.load(std::memory_order_relaxed) || wakePosted_.exchange(true)) {
-            return;
-        } else {
-            firstChange_.store(nanoseconds(Clock::now()), std::memory_order_relaxed);
-        }
-        if (!waiting_.load()) return;
-        if (wakeFd_ >= 0) {
-            const std::uint64_t one = 1;
-            const ssize_t written = ::write(wakeFd_, &one, sizeof one);  // fails only when full: awake
-            (void)written;
-            return;
-        }
-        SDL_Event event{};
-        event.type = wakeEvent_;
-        SDL_PushEvent(&event);
+    // Hands over what the program wrote to stdout, then ends the process at once.
+    [[noreturn]] void endProcess(int code) {
+        capture_.finish();
+        ::_exit(code);
     }
     CloseGate gate;
     Pause pause;
     Stats stats;
-    int keyPolls = 0;  // key queries since the program last did anything else
 
   private:
     void run(int width, int height, bool centred);
@@ -137,10 +103,7 @@ class Window {
     void handle(const SDL_Event& event, bool& close);
     void repaint(bool cursor);
     void confirmClose();
-    [[noreturn]] void endProcess(int code) {
-        capture_.drain();
-        ::_exit(code);
-    }
+    void wake();
 
     bool attempted_ = false;
     std::thread thread_;
@@ -153,13 +116,9 @@ class Window {
     // it is one write, where an SDL event sent from the program thread costs a display round.
     int displayFd_ = -1;
     int wakeFd_ = -1;
-    std::atomic<bool> wakePosted_{false};
-    std::atomic<bool> forced_{false};
-    std::atomic<bool> waiting_{false};  // the window thread waits for events
-    std::atomic<std::int64_t> firstChange_{0};
+    ::Window xWindow_ = 0;   // the drawing window's X11 id, 0 elsewhere
     std::string statsPath_;
     bool exposed_ = true;
-    std::uint64_t shownCanvas_ = ~0ull, shownConsole_ = ~0ull;
     bool shownCursor_ = false;
     ConsoleModel shownText_;               // the console as the window shows it
     SDL_Surface* shownSurface_ = nullptr;  // a new surface holds no frame yet
@@ -173,9 +132,25 @@ Window& window() {
     return *instance;
 }
 
+int displayLost(Display* display) {
+    std::fprintf(stderr, "drawkit: lost the connection to the display %s\n", DisplayString(display));
+    window().endProcess(1);
+}
+
+int displayRefused(Display* display, XErrorEvent* error) {
+    // SDL sends its wake-up messages over a second connection, to a window that may be gone by
+    // the time the server reads them (a dialog just answered): nothing is lost.
+    if (display != windowDisplay.load()) return 0;
+    char text[160] = "";
+    XGetErrorText(display, error->error_code, text, sizeof text);
+    std::fprintf(stderr, "drawkit: the drawing window's display refused a request (%s, request %d.%d, resource 0x%lx)\n",
+                 text, int(error->request_code), int(error->minor_code), error->resourceid);
+    window().endProcess(1);
+}
+
 bool Window::open(int width, int height, bool centred) {
     if (attempted_) {
-        std::fprintf(stderr, "drawkit: the drawing window can be opened only once\n");
+        report("the drawing window can be opened only once");
         return false;
     }
     attempted_ = true;
@@ -188,25 +163,31 @@ bool Window::open(int width, int height, bool centred) {
     const bool surfaces = kit().makeSurfaces(width, height, surfaceError);
     const std::string videoError = started_.get_future().get();
     if (!videoError.empty() || !surfaces) {
-        std::fprintf(stderr, "drawkit: %s\n", (videoError.empty() ? surfaceError : videoError).c_str());
-        {
-            std::lock_guard<std::mutex> lock(kit().canvasMutex);
-            kit().canvas.reset();
-        }
+        report((videoError.empty() ? surfaceError : videoError).c_str());
+        kit().handoff.install(nullptr);
         go_.set_value(false);
         thread_.join();
         return false;
     }
     std::string captureError;
     const bool captured = capture_.start(
-        [this](const char* bytes, std::size_t size) {
-            kit().writeConsole(bytes, size);
-            wake(false);
-        },
-        StdoutCapture::Echo::original, captureError);
+        [](const char* bytes, std::size_t size) { kit().writeConsole(bytes, size); }, StdoutCapture::Echo::original,
+        captureError);
     if (!captured) std::fprintf(stderr, "drawkit: %s; the window shows no console text\n", captureError.c_str());
     go_.set_value(true);
     return true;
+}
+
+void Window::wake() {
+    if (wakeFd_ >= 0) {
+        const std::uint64_t one = 1;
+        const ssize_t written = ::write(wakeFd_, &one, sizeof one);  // fails only when full: awake
+        (void)written;
+        return;
+    }
+    SDL_Event event{};
+    event.type = wakeEvent_;
+    SDL_PushEvent(&event);
 }
 
 void Window::run(int width, int height, bool centred) {
@@ -226,11 +207,15 @@ void Window::run(int width, int height, bool centred) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) {
-        displayOwner = ::getpid();
+        windowDisplay = info.info.x11.display;
         XSetIOErrorHandler(displayLost);
+        XSetErrorHandler(displayRefused);
+        xWindow_ = info.info.x11.window;
+        SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);  // to see the window destroyed by another client
         wakeFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
         if (wakeFd_ >= 0) displayFd_ = ConnectionNumber(info.info.x11.display);
     }
+    kit().handoff.setWake([this] { wake(); });
     started_.set_value(std::string());
     if (!go_.get_future().get()) {
         SDL_DestroyWindow(window_);
@@ -252,8 +237,12 @@ void Window::waitForEvents(Clock::duration timeout, bool& close) {
         return;
     }
     // Events read from the connection during the last repaint wait in the client's queue.
-    while (SDL_PollEvent(&event)) handle(event, close);
-    if (close) return;
+    bool any = false;
+    while (SDL_PollEvent(&event)) {
+        handle(event, close);
+        any = true;
+    }
+    if (any || close) return;
     pollfd fds[2] = {{displayFd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
     const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(timeout).count();
     const timespec wait{time_t(ns / 1000000000), long(ns % 1000000000)};
@@ -280,32 +269,31 @@ void Window::handle(const SDL_Event& event, bool& close) {
                 default: break;
             }
             break;
+        case SDL_SYSWMEVENT: {
+            const XEvent& x = event.syswm.msg->msg.x11.event;
+            if (x.type == DestroyNotify && x.xdestroywindow.window == xWindow_) {
+                std::fprintf(stderr, "drawkit: the drawing window was destroyed by another program\n");
+                endProcess(1);
+            }
+            break;
+        }
         default: break;
     }
 }
 
 void Window::loop() {
     const Kit& k = kit();
+    Handoff& handoff = kit().handoff;
     const auto start = Clock::now();
-    auto lastPaint = start - std::chrono::seconds(1);
     auto nextStats = start;
     if (const char* path = SDL_getenv("DRAWKIT_STATS")) statsPath_ = path;
-    bool held = false;  // something to show is waiting for the repaint gap
     for (;;) {
-        // Waits for an event, a wake-up, the end of the repaint gap or the next change of the
-        // blink phase. A change that came while the thread was busy is looked at at once.
-        waiting_.store(true);
-        Clock::duration timeout = k.textCursor.load() ? nextBlink(Clock::now() - start) : kIdleWait;
-        const bool pending = forced_.load() || k.canvasVersion.load() != shownCanvas_ ||
-                             k.consoleVersion.load() != shownConsole_;
-        if (held && !forced_.load()) {
-            timeout = std::clamp<Clock::duration>(lastPaint + kRepaintGap - Clock::now(), Clock::duration::zero(), timeout);
-        } else if (pending) {
-            timeout = Clock::duration::zero();
-        }
+        // Waits for an event, a wake-up, the end of a repaint gap or the next blink phase.
+        const auto before = Clock::now();
+        const Clock::duration limit = k.textCursor.load() ? nextBlink(before - start) : kIdleWait;
         bool close = false;
-        waitForEvents(timeout, close);
-        waiting_.store(false);
+        waitForEvents(handoff.beginWait(before, limit), close);
+        handoff.endWait();
         if (close) confirmClose();
 
         const auto now = Clock::now();
@@ -313,21 +301,11 @@ void Window::loop() {
             stats.write(statsPath_, nanoseconds(now));
             nextStats = now + std::chrono::milliseconds(250);
         }
-        wakePosted_.store(false);  // before the versions are read, so no change goes unseen
-        const bool forced = forced_.exchange(false);
         const bool cursor = k.textCursor.load() &&
                             cursorPhaseOn(std::chrono::duration_cast<std::chrono::milliseconds>(now - start).count());
-        const bool dirty = exposed_ || cursor != shownCursor_ || k.canvasVersion.load() != shownCanvas_ ||
-                           k.consoleVersion.load() != shownConsole_;
-        held = false;
-        if (!dirty) continue;
-        if (!forced && !exposed_ && now < lastPaint + kRepaintGap) {
-            held = true;
-            wakePosted_.store(true);  // no more wake-ups until the gap is over
-            continue;
-        }
+        if (!handoff.due(now, exposed_ || cursor != shownCursor_)) continue;
+        handoff.painted(now);
         repaint(cursor);
-        lastPaint = now;
     }
 }
 
@@ -335,27 +313,25 @@ void Window::loop() {
 // the console text or the cursor mark changed, and hands only those to the window system.
 void Window::repaint(bool cursor) {
     const auto began = Clock::now();
-    const std::int64_t changed = firstChange_.exchange(0);  // this repaint shows that change
     Kit& k = kit();
+    const std::int64_t changed = k.handoff.beginRepaint();  // this repaint shows that change
     const Overlay& overlay = *k.overlay;
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (!surface) return;
     const Uint32 format = surface->format->format;
     const bool direct = (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888) &&
                         surface->w >= width_ && surface->h >= height_;
-    const bool whole = exposed_ || surface != shownSurface_;
 
     ConsoleModel console;
     {
         std::lock_guard<std::mutex> lock(k.consoleMutex);
-        shownConsole_ = k.consoleVersion.load();
         console = k.console;
     }
-    int top = 0, bottom = 0;
-    if (whole) {
-        bottom = height_;
+    Handoff::Rows also;
+    if (exposed_ || surface != shownSurface_) {
+        also = {0, height_};
     } else {
-        const auto widenToRow = [&](int r) { widenRows(top, bottom, overlay.band(r).first, overlay.band(r).second); };
+        const auto widenToRow = [&](int r) { widenRows(also.first, also.last, overlay.band(r).first, overlay.band(r).second); };
         for (int r = 0; r < kConsoleRows; ++r)
             if (std::memcmp(console.cells[r], shownText_.cells[r], kConsoleColumns) != 0) widenToRow(r);
         const bool moved = console.row != shownText_.row || console.column != shownText_.column;
@@ -374,29 +350,17 @@ void Window::repaint(bool cursor) {
         pixels = frame_.data();
         stride = width_;
     }
-    {
-        k.canvasWanted.store(true);
-        std::lock_guard<std::mutex> lock(k.canvasMutex);
-        k.canvasWanted.store(false);
-        shownCanvas_ = k.canvasVersion.load();
-        widenRows(top, bottom, k.dirtyTop, k.dirtyBottom);
-        k.dirtyTop = k.dirtyBottom = 0;
-        top = std::max(top, 0);
-        bottom = std::min(bottom, height_);
-        const std::uint32_t* from = k.canvas->pixels();
-        const int fromStride = k.canvas->stride();
-        for (int y = top; y < bottom; ++y)
-            std::memcpy(pixels + std::size_t(y) * stride, from + std::size_t(y) * fromStride, std::size_t(width_) * 4);
-    }
-    overlay.draw(pixels, stride, console, cursor, top, bottom);
-    if (!direct && top < bottom)
-        SDL_ConvertPixels(std::min(width_, surface->w), std::min(bottom, surface->h) - top, SDL_PIXELFORMAT_RGB888,
-                          pixels + std::size_t(top) * stride, stride * 4, format,
-                          static_cast<char*>(surface->pixels) + std::size_t(top) * surface->pitch, surface->pitch);
+    const Handoff::Rows rows = k.handoff.copyRows(pixels, stride, also);
+    overlay.draw(pixels, stride, console, cursor, rows.first, rows.last);
+    if (!direct && rows.first < rows.last)
+        SDL_ConvertPixels(std::min(width_, surface->w), std::min(rows.last, surface->h) - rows.first,
+                          SDL_PIXELFORMAT_RGB888, pixels + std::size_t(rows.first) * stride, stride * 4, format,
+                          static_cast<char*>(surface->pixels) + std::size_t(rows.first) * surface->pitch,
+                          surface->pitch);
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-    if (top < bottom) {
-        const SDL_Rect rows{0, top, width_, bottom - top};
-        SDL_UpdateWindowSurfaceRects(window_, &rows, 1);
+    if (rows.first < rows.last) {
+        const SDL_Rect band{0, rows.first, width_, rows.last - rows.first};
+        SDL_UpdateWindowSurfaceRects(window_, &band, 1);
     }
     shownText_ = console;
     shownCursor_ = cursor;
@@ -408,29 +372,50 @@ void Window::repaint(bool cursor) {
 void Window::confirmClose() {
     gate.hold();
     kit().keys.releaseAll();
-    const SDL_MessageBoxButtonData buttons[] = {
-        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "OK"},
-        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "Cancel"},
-    };
-    const SDL_MessageBoxData box{SDL_MESSAGEBOX_WARNING | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT,
-                                 window_, title_.c_str(), kQuestion, 2, buttons, nullptr};
-    int choice = 0;
-    static const bool registered = ::pthread_atfork(nullptr, nullptr, dialogChildDiesWithParent) == 0;
-    forkingDialog = registered;
-    const int shown = SDL_ShowMessageBox(&box, &choice);
-    forkingDialog = false;
-    if (shown != 0) {
+    DialogRequest request;
+    request.parent = window_;
+    request.title = title_;
+    request.message = kQuestion;
+    request.buttons = {"OK", "Cancel"};
+    request.defaultButton = 0;
+    request.cancelButton = 1;
+    std::string error;
+    bool ignored = false;
+    const int choice = runDialog(request, *kit().font, [&](const SDL_Event& event) {
+        // The drawing window stays painted; its keys and further close requests wait for the answer.
+        if (event.type == SDL_WINDOWEVENT || event.type == SDL_SYSWMEVENT) handle(event, ignored);
+        if (exposed_) {
+            repaint(shownCursor_);
+        }
+    }, error);
+    if (choice < 0) {
         // The user asked to close, and cannot be asked to confirm: the run ends, unconfirmed.
-        std::fprintf(stderr, "drawkit: cannot ask to confirm the close (%s)\n", SDL_GetError());
+        std::fprintf(stderr, "drawkit: cannot ask to confirm the close (%s)\n", error.c_str());
         endProcess(1);
     }
-    if (choice == 1) endProcess(0);
+    if (choice == 0) endProcess(0);
     SDL_FlushEvent(SDL_QUIT);
+    kit().keys.releaseAll();
     exposed_ = true;
     gate.release();
     // Takes the keyboard back from the dialog, also where no window manager gives it.
     SDL_RaiseWindow(window_);
     SDL_SetWindowInputFocus(window_);
+}
+
+// A kit failure where a display exists: the reasons and the message in a box, answered by OK.
+void showFailure(const char* message) {
+    std::string error;
+    if (!startVideo(error)) return;
+    auto font = Font::find(error);
+    if (font) {
+        DialogRequest request;
+        request.title = programPath();
+        request.message = reported() + message;
+        request.buttons = {"OK"};
+        runDialog(request, *font, [](const SDL_Event&) {}, error);
+    }
+    SDL_Quit();
 }
 
 }  // namespace
@@ -439,32 +424,24 @@ namespace backend {
 
 bool open(int width, int height, bool centred) { return window().open(width, height, centred); }
 
-void enter(const Call& call) {
-    Window& w = window();
-    w.gate.pass();
-    if (call.op != Op::key) w.keyPolls = 0;
-}
-
-void changed() { window().wake(false); }
+void enter(const Call&) { window().gate.pass(); }
 
 void sleep(int milliseconds) {
     Window& w = window();
     const auto began = Clock::now();
-    w.wake(true);
     w.pause(milliseconds);
     w.stats.pausedNs.fetch_add(nanoseconds(Clock::now()) - nanoseconds(began), std::memory_order_relaxed);
     w.stats.sleeps.fetch_add(1, std::memory_order_relaxed);
 }
 
-std::uint16_t key(int vk) {
-    if (++window().keyPolls > kBusyKeyPolls) std::this_thread::sleep_for(std::chrono::milliseconds(kBusyKeyPauseMs));
-    return kit().keys.query(vk);
-}
+void idle(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+
+std::uint16_t key(int vk) { return kit().keys.query(vk); }
 
 void fail(const char* message) {
-    std::fflush(stdout);
     std::fprintf(stderr, "%s\n", message);
-    ::_exit(1);
+    showFailure(message);
+    window().endProcess(1);
 }
 
 }  // namespace backend

@@ -139,7 +139,7 @@ TEST(Canvas, ClearUsesTheFillColourInItsByteOrder) {
         dk::setFill(0x00123456);
         dk::clear();
     });
-    const dk::Rgb raw = dk::kit().canvas->at(100, 100);
+    const dk::Rgb raw = dk::kit().handoff.canvas()->at(100, 100);
     EXPECT_EQ(raw.r, 0x56);
     EXPECT_EQ(raw.g, 0x34);
     EXPECT_EQ(raw.b, 0x12);
@@ -170,6 +170,65 @@ TEST(Canvas, ShapesFarOutsideOrDegenerateAreSafe) {
         ASSERT_EQ(hl::pixel(x, 15), kRed);
     }
     EXPECT_EQ(hl::pixel(50, 70), kBlack);
+}
+
+// Shapes partly on the canvas that reach far past the rasteriser's range: what falls on the
+// canvas is drawn, as the same shape's analytic outline says.
+TEST(Canvas, HugeShapesDrawWhatFallsOnTheCanvas) {
+    struct Case {
+        const char* name;
+        std::function<void()> draw;
+        std::function<dk::Colour(int x, int y)> expected;  // kAny where any colour will do
+    };
+    constexpr dk::Colour kAny = 0xFFFFFFFF;
+    const auto all = [](dk::Colour c) { return [c](int, int) { return c; }; };
+    const Case cases[] = {
+        {"canvas deep inside an ellipse", [] { dk::ellipse(-4.3e6, -4.3e6, 4.3e6, 4.3e6); }, all(kRed)},
+        {"canvas deep inside a polygon",
+         [] {
+             const dk::Point p[] = {{-2000000000, -2000000000}, {2000000000, -2000000000}, {0, 2000000000}};
+             dk::polygon(p, 3);
+         },
+         all(kRed)},
+        // The top of an ellipse 1e7 across: flat to a thousandth of a pixel over the canvas, its
+        // outline the whole of row 50.
+        {"flat top of an ellipse", [] { dk::ellipse(100 - 5e6, 50, 100 + 5e6, 50 + 1e7); },
+         [](int, int y) { return y < 50 ? kBlack : y == 50 ? kGreen : kRed; }},
+        // The right end of a wide ellipse, at x = 99 on the row of its centre.
+        {"right end of a wide ellipse", [] { dk::ellipse(-8e6, 75 - 1e6, 100, 75 + 1e6); },
+         [](int x, int y) { return y != 75 ? kAny : x < 99 ? kRed : x == 99 ? kGreen : kBlack; }},
+        // The same shape as a polygon, once in range and once reaching far: the same pixels.
+        {"long thin polygon",
+         [] {
+             const dk::Point p[] = {{-10, 20}, {2000000000, 20}, {2000000000, 60}, {-10, 60}};
+             dk::polygon(p, 4);
+         },
+         [](int, int y) { return y < 20 || y > 60 ? kBlack : y == 20 || y == 60 ? kGreen : kRed; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        draw(c.draw);
+        int wrong = 0;
+        for (int y = 0; y < 150; ++y)
+            for (int x = 0; x < 200; ++x) {
+                const dk::Colour want = c.expected(x, y);
+                if (want != kAny) wrong += hl::pixel(x, y) != want;
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+TEST(Canvas, HugeOutlineWidthCoversTheCanvas) {
+    draw([] {
+        dk::setOutline(kGreen, 2147483647);
+        dk::rectangle(10, 10, 20, 20);
+        dk::setOutline(kGreen, -5);  // counts as 1
+        dk::setFill(kBlack);
+        dk::rectangle(100, 100, 110, 110);
+    });
+    EXPECT_EQ(hl::pixel(199, 0), kGreen) << "a stroke wider than the canvas covers it";
+    EXPECT_EQ(hl::pixel(100, 100), kGreen) << "the second outline is one pixel wide";
+    EXPECT_EQ(hl::pixel(101, 101), kBlack);
 }
 
 TEST(Canvas, OperationWithoutWindowFails) {

@@ -67,7 +67,7 @@ TEST(Threads, CloseGateHoldsThePasser) {
     program.join();
 }
 
-TEST(Threads, CaptureDrainedFromAnotherThreadKeepsOrder) {
+TEST(Threads, CaptureFinishedFromOtherThreadsKeepsOrder) {
     std::string seen;
     std::mutex seenMutex;
     dk::StdoutCapture capture;
@@ -77,18 +77,20 @@ TEST(Threads, CaptureDrainedFromAnotherThreadKeepsOrder) {
         seen.append(b, n);
     }, dk::StdoutCapture::Echo::none, error)) << error;
     std::atomic<bool> done{false};
-    std::thread drainer([&] {
-        while (!done) capture.drain();
-    });
+    const auto finishAgainAndAgain = [&] {
+        while (!done) capture.finish();
+    };
+    std::thread finisher(finishAgainAndAgain), another(finishAgainAndAgain);
     std::string expected;
     for (int i = 0; i < 3000; ++i) {
         const std::string line = "line " + std::to_string(i) + "\n";
         std::fputs(line.c_str(), stdout);
         expected += line;
     }
+    capture.stop();  // while the others still finish
     done = true;
-    drainer.join();
-    capture.stop();
+    finisher.join();
+    another.join();
     std::lock_guard<std::mutex> lock(seenMutex);
     EXPECT_EQ(seen, expected);
 }
@@ -103,23 +105,18 @@ int drawEllipses() {
 }
 }  // namespace
 
-TEST(Threads, CanvasReadUnderItsLockWhileTheProgramDraws) {
+TEST(Threads, CanvasCopiedWhileTheProgramDraws) {
     std::atomic<bool> done{false};
-    std::uint64_t copies = 0;
+    std::uint64_t copies = 0, rowsCopied = 0;
     std::thread window([&] {
-        dk::Kit& k = dk::kit();
-        std::vector<std::uint32_t> frame;
-        std::uint64_t last = 0;
+        dk::Handoff& handoff = dk::kit().handoff;
+        std::vector<std::uint32_t> frame(300 * 200);
         while (!done) {
             std::this_thread::sleep_for(std::chrono::microseconds(100));  // as repaints are spaced
             if (!drawing) continue;
-            std::lock_guard<std::mutex> lock(k.canvasMutex);
-            if (!k.canvas) continue;
-            const std::uint64_t version = k.canvasVersion.load();
-            EXPECT_GE(version, last);
-            last = version;
-            frame.assign(k.canvas->pixels(), k.canvas->pixels() + k.canvas->stride() * k.canvas->height());
-            k.dirtyTop = k.dirtyBottom = 0;
+            handoff.beginRepaint();
+            const dk::Handoff::Rows rows = handoff.copyRows(frame.data(), 300, {});
+            if (rows.first < rows.last) rowsCopied += std::uint64_t(rows.last - rows.first);
             ++copies;
         }
     });
@@ -131,5 +128,5 @@ TEST(Threads, CanvasReadUnderItsLockWhileTheProgramDraws) {
     drawing = false;
     EXPECT_TRUE(result.stopped);
     EXPECT_GT(copies, 0u);
-    EXPECT_EQ(dk::kit().canvasVersion.load() > 0, true);
+    EXPECT_GT(rowsCopied, 0u) << "the window thread got in between the drawing calls";
 }

@@ -87,14 +87,17 @@ class KitWindow(xwin.WindowTest):
             xwin.wait_for(lambda: p.stats()["repaints"] > idle + 20)
 
     def test_failures_exit_1(self):
+        # The reason and the kit's message go to stderr at once; where there is a display and a
+        # font to draw with, they also show in a box, and the process ends when it is answered.
         empty_fonts = os.path.join(os.path.dirname(__file__), "no-fonts.conf")
+        message = "Ошибка: Окно рисования не создано!    "
         cases = [
-            ("no display", [DRIFTPAD], {"DISPLAY": None}, "no display"),
-            ("unreachable display", [DRIFTPAD], {"DISPLAY": ":987"}, "cannot open the display"),
-            ("no font", [DRIFTPAD], {"FONTCONFIG_FILE": empty_fonts}, "no monospace font"),
-            ("impossible size", [KITDEMO, "0", "0"], {}, "0 x 0 pixels"),
+            ("no display", [DRIFTPAD], {"DISPLAY": None}, "no display", False),
+            ("unreachable display", [DRIFTPAD], {"DISPLAY": ":987"}, "cannot open the display", False),
+            ("no font", [DRIFTPAD], {"FONTCONFIG_FILE": empty_fonts}, "no monospace font", False),
+            ("impossible size", [KITDEMO, "0", "0"], {}, "0 x 0 pixels", True),
         ]
-        for name, argv, changes, reason in cases:
+        for name, argv, changes, reason, box in cases:
             with self.subTest(name):
                 env = dict(os.environ, DISPLAY=self.x.name)
                 env.pop("WAYLAND_DISPLAY", None)
@@ -104,12 +107,27 @@ class KitWindow(xwin.WindowTest):
                     else:
                         env[k] = v
                 started = time.monotonic()
-                run = subprocess.run(argv, env=env, capture_output=True, timeout=10)
-                self.assertLess(time.monotonic() - started, 1.0)
-                self.assertEqual(run.returncode, 1)
-                errors = run.stderr.decode()
+                p = subprocess.Popen(argv, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                     start_new_session=True)
+                try:
+                    if box:
+                        w = self.screen.window_of(p.pid)
+                        self.assertEqual(self.screen.title(w), os.path.realpath(argv[0]))
+                        xwin.wait_for(lambda: len(set(self.screen.grab(w).raw)) > 2)
+                        self.screen.focus(w)
+                        self.screen.tap("Return")
+                    self.assertEqual(p.wait(30), 1)
+                    if not box:
+                        self.assertLess(time.monotonic() - started, 1.0)
+                    errors = p.stderr.read().decode()
+                finally:
+                    if p.poll() is None:
+                        os.killpg(p.pid, 9)
+                    p.wait()
+                    p.stderr.close()
                 self.assertIn(reason, errors)
-                self.assertIn("Ошибка: Окно рисования не создано!    ", errors)
+                self.assertIn(message, errors)
+
 
 if __name__ == "__main__":
     unittest.main(argv=[sys.argv[0]] + sys.argv[1:], verbosity=2)

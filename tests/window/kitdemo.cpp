@@ -1,20 +1,49 @@
-// kitdemo: a small program on the real kit for the window tests. It prints one line, then
-// moves a green mark along the middle row, one step every 20 ms, and with "count" also prints
-// each frame's number.
-//     kitdemo [width height] [count]
+// kitdemo: a small program on the real kit for the window tests. It prints one line, then moves
+// a green mark along the middle row, one step every 20 ms; a mode changes what it prints and how
+// it pauses.
+//     kitdemo [width height] [mode [n]]
+//     count     also prints each frame's number
+//     busy      never pauses
+//     flood     prints 100 lines a frame
+//     short     pauses 1 ms a frame
+//     return n  prints n numbered lines, then returns 3 from main
+//     exit n    prints n numbered lines, then calls exit(4)
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "drawkit/drawkit.h"
 
+namespace {
+
+void printLines(int n) {
+    for (int i = 0; i < n; ++i) std::printf("line %d\n", i);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    const bool sized = argc > 2 && std::strcmp(argv[1], "count") != 0;
-    const int width = sized ? std::atoi(argv[1]) : 800;
-    const int height = sized ? std::atoi(argv[2]) : 600;
+    int next = 1;
+    int width = 800, height = 600;
+    if (argc > 2 && std::isdigit(static_cast<unsigned char>(argv[1][0]))) {
+        width = std::atoi(argv[1]);
+        height = std::atoi(argv[2]);
+        next = 3;
+    }
+    const char* mode = next < argc ? argv[next] : "";
+    const int n = next + 1 < argc ? std::atoi(argv[next + 1]) : 0;
     drawkit::createWindow(width, height, true);
-    const bool count = std::strcmp(argv[argc - 1], "count") == 0;
     std::printf("drawkit demo \xCF\xF0\xE8\xE2\xE5\xF2\n");  // "Привет" in CP1251
+    if (std::strcmp(mode, "return") == 0) {
+        printLines(n);
+        return 3;
+    }
+    if (std::strcmp(mode, "exit") == 0) {
+        printLines(n);
+        std::exit(4);
+    }
+    const int pause = std::strcmp(mode, "busy") == 0 ? 0 : std::strcmp(mode, "short") == 0 ? 1 : 20;
     drawkit::setOutline(0x008000, 1);
     for (int frame = 0;; ++frame) {
         const int x = (frame * 2) % (width - 10), y = height / 2;
@@ -22,7 +51,8 @@ int main(int argc, char** argv) {
         drawkit::clear();
         drawkit::setFill(0x008000);
         drawkit::rectangle(x, y, x + 10, y + 10);
-        if (count) std::printf("frame %d\n", frame);
-        drawkit::sleep(20);
+        if (std::strcmp(mode, "count") == 0) std::printf("frame %d\n", frame);
+        if (std::strcmp(mode, "flood") == 0) printLines(100);
+        if (pause) drawkit::sleep(pause);
     }
 }

@@ -12,6 +12,7 @@ sys.path.insert(0, os.path.dirname(__file__))
 import xwin  # noqa: E402
 from Xlib import X  # noqa: E402
 
+KITDEMO = os.environ.get("KITDEMO", "")
 DRIFTPAD = os.environ.get("DRIFTPAD", "")
 QUADBOUNCE = os.environ.get("QUADBOUNCE", "")
 GREEN = (0, 128, 0)
@@ -27,6 +28,11 @@ def trail_box(image):
                 xs.append(x)
                 ys.append(y)
     return (min(xs), min(ys), max(xs), max(ys)) if xs else None
+
+
+def cpu_seconds(pid):
+    fields = open(f"/proc/{pid}/stat").read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
 def group_gone(pid):
@@ -135,6 +141,83 @@ class Reliability(xwin.WindowTest):
                     self.assertEqual(p.wait(2), -sig)
                     # The dialog's process goes too.
                     xwin.wait_for(lambda: group_gone(p.proc.pid), timeout=5)
+
+
+    def test_window_follows_a_program_that_never_pauses(self):
+        # The mark moves in every frame: a grab that equals the one before it shows a still window.
+        s = self.screen
+        with xwin.Program(KITDEMO, self.x.name, args=["busy"]) as p:
+            w = s.window_of(p.proc.pid)
+            xwin.wait_for(lambda: p.stats().get("repaints", 0) > 10)
+            last, changed, longest, grabs = s.grab(w).raw, time.monotonic(), 0.0, 0
+            end = changed + 4
+            while time.monotonic() < end:
+                picture = s.grab(w).raw
+                now = time.monotonic()
+                grabs += 1
+                if picture != last:
+                    longest = max(longest, now - changed)
+                    last, changed = picture, now
+            longest = max(longest, time.monotonic() - changed)
+            # The kit shows continuous drawing every 6 ms; a lost wake-up stands still for 250 ms.
+            self.assertLess(longest, 0.15, f"longest still window {longest * 1000:.0f} ms in {grabs} grabs")
+
+    def test_close_ends_the_process_whatever_stdout_is(self):
+        # The original stdout is a pipe that nobody reads, filled by 100 lines a frame; or one whose
+        # reader goes away after 100 bytes, as `| head -c 100` does.
+        s = self.screen
+        for reader in ("none", "head"):
+            with self.subTest(reader=reader):
+                with xwin.Program(KITDEMO, self.x.name, args=["flood"], stdout=subprocess.PIPE) as p:
+                    w = s.window_of(p.proc.pid)
+                    if reader == "head":
+                        self.assertEqual(len(p.proc.stdout.read(100)), 100)
+                        p.proc.stdout.close()
+                    going = p.fresh_stats()["sleeps"]
+                    xwin.wait_for(lambda: p.stats()["sleeps"] > going + 20)
+                    self.assertIsNone(p.proc.poll(), "the program lives on")
+                    s.close(w)
+                    s.answer(w, "Return")
+                    answered = time.monotonic()
+                    self.assertEqual(p.wait(30), 0)
+                    self.assertLess(time.monotonic() - answered, 1.0, "OK ends the process at once")
+
+    def test_no_output_lost_on_the_way_out(self):
+        # 2,000 lines printed just before the end all reach the pipe, in order.
+        lines = b"".join(b"line %d\n" % i for i in range(2000))
+        for way, code in (("return", 3), ("exit", 4)):
+            for run in range(5):
+                with self.subTest(way=way, run=run):
+                    with xwin.Program(KITDEMO, self.x.name, args=[way, "2000"]) as p:
+                        self.assertEqual(p.wait(30), code)
+                        self.assertEqual(p.output(), "drawkit demo Привет\n".encode("cp1251") + lines)
+
+    def test_pauses_stay_pauses_after_a_stop(self):
+        # A program that pauses 1 ms a frame, stopped for 50 ms once, still sleeps through its
+        # pauses afterwards instead of spinning on a core.
+        with xwin.Program(KITDEMO, self.x.name, args=["short"]) as p:
+            self.screen.window_of(p.proc.pid)
+            os.kill(p.proc.pid, signal.SIGSTOP)
+            time.sleep(0.05)
+            os.kill(p.proc.pid, signal.SIGCONT)
+            time.sleep(0.3)
+            cpu, began = cpu_seconds(p.proc.pid), time.monotonic()
+            sleeps = p.fresh_stats()["sleeps"]
+            time.sleep(2)
+            share = (cpu_seconds(p.proc.pid) - cpu) / (time.monotonic() - began)
+            self.assertGreater(p.fresh_stats()["sleeps"], sleeps + 100, "the frames go on")
+            self.assertLess(share, 0.6, f"{share:.0%} of a core")
+
+    def test_destroyed_window_ends_the_process_with_the_kits_message(self):
+        s = self.screen
+        with xwin.Program(QUADBOUNCE, self.x.name) as p:
+            w = s.window_of(p.proc.pid)
+            w.destroy()
+            s.d.sync()
+            self.assertEqual(p.wait(30), 1)
+            # Either message, whichever the window thread meets first: the window's end, or the
+            # display refusing to paint it.
+            self.assertIn(b"drawkit: the drawing window", p.errors())
 
 
 if __name__ == "__main__":

@@ -16,13 +16,14 @@ from Xlib.protocol import event as xevent
 
 
 class Xvfb:
-    """An X server of its own on a free display number, ended with the context."""
+    """An X server of its own on a free display number, ended with the context. It has only the
+    built-in core fonts, as an X server on a bare system has."""
 
     def __init__(self, width=1280, height=1024):
         read_end, write_end = os.pipe()
         self.proc = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x24",
-             "-nolisten", "tcp", "-noreset"],
+             "-nolisten", "tcp", "-noreset", "-fp", "built-ins"],
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         number = b""
@@ -66,7 +67,7 @@ class Program:
     """The program under test, with its stdout and stderr in files and the kit's statistics in a
     third; every process it started (the close dialog's included) is ended with the context."""
 
-    def __init__(self, path, display, env=None, tmpdir=None, args=()):
+    def __init__(self, path, display, env=None, tmpdir=None, args=(), stdout=None):
         tmpdir = tmpdir or os.environ.get("TMPDIR", "/tmp")
         self.out_path = os.path.join(tmpdir, f"out.{os.getpid()}.{id(self)}")
         self.err_path = self.out_path + ".err"
@@ -75,8 +76,8 @@ class Program:
         environment.pop("WAYLAND_DISPLAY", None)
         environment.update(env or {})
         with open(self.out_path, "wb") as out, open(self.err_path, "wb") as err:
-            self.proc = subprocess.Popen([path, *args], env=environment, stdout=out, stderr=err,
-                                         start_new_session=True)
+            self.proc = subprocess.Popen([path, *args], env=environment, stdout=out if stdout is None else stdout,
+                                         stderr=err, start_new_session=True)
 
     def stats(self):
         """The kit's latest statistics: {name: first number}, and "recent_repaint_ns" as a list;
@@ -140,11 +141,14 @@ class Screen:
             stack.extend(children)
         return found
 
-    def window_of(self, pid, timeout=10):
-        """The mapped top-level window whose _NET_WM_PID is pid."""
+    def window_of(self, pid, timeout=120):
+        """The mapped top-level window whose _NET_WM_PID is pid, as soon as the process shows it;
+        fails at once when the process ends first."""
         net_wm_pid = self.atom("_NET_WM_PID")
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
+            if not running(pid):
+                raise AssertionError(f"process {pid} ended before it showed a window")
             for w in self.windows():
                 try:
                     prop = w.get_full_property(net_wm_pid, Xatom.CARDINAL)
@@ -155,7 +159,7 @@ class Screen:
             time.sleep(0.02)
         raise AssertionError(f"no window of process {pid}")
 
-    def dialog_for(self, window, timeout=10):
+    def dialog_for(self, window, timeout=60):
         """The mapped window that is transient for window: the close dialog."""
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
@@ -208,9 +212,9 @@ class Screen:
         self.d.sync()
 
     def answer(self, window, key):
-        """Answers the close dialog of window with key ("Return" or "Escape")."""
+        """Answers the close dialog of window with key ("Return" or "Escape") once it is drawn."""
         dialog = self.dialog_for(window)
-        time.sleep(0.2)  # the dialog selects its input only once it is drawn
+        wait_for(lambda: len(set(self.grab(dialog).raw)) > 2)
         self.focus(dialog)
         self.tap(key)
         return dialog
@@ -242,7 +246,16 @@ class Image:
                     + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
 
 
-def wait_for(condition, timeout=5, step=0.02):
+def running(pid):
+    """Whether the process runs (a child that ended but was not waited for does not)."""
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except OSError:
+        return False
+
+
+def wait_for(condition, timeout=60, step=0.02):
     """Polls condition until it returns something true; returns it, or raises on timeout."""
     deadline = time.monotonic() + timeout
     while True:

@@ -1,0 +1,239 @@
+// The hand-off between the drawing thread and the window thread: which rows a repaint copies,
+// when a change wakes the waiting window thread, when it is shown, and that continuous drawing
+// or a storm of pauses neither loses the window nor floods it with repaints.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "handoff.h"
+
+namespace dk = drawkit;
+using Clock = dk::Handoff::Clock;
+using std::chrono::milliseconds;
+
+namespace {
+
+// A canvas of plain memory whose rows can be told apart: row y holds the value fill + y.
+class MemoryCanvas final : public dk::Canvas {
+  public:
+    MemoryCanvas(int width, int height) : Canvas(width, height), pixels_(std::size_t(width) * height) {}
+    void rectangle(const dk::Box&, const dk::Pen&, dk::Colour) override {}
+    void ellipse(const dk::Box&, const dk::Pen&, dk::Colour) override {}
+    void polygon(const dk::Point*, int, const dk::Pen&, dk::Colour) override {}
+    void path(const dk::PathPoint*, int, const dk::Pen&, dk::Colour) override {}
+    void text(int, int, const char*, dk::Colour) override {}
+    void clear(dk::Colour fill) override {
+        for (int y = 0; y < height(); ++y) std::fill_n(&pixels_[std::size_t(y) * width()], width(), fill + y);
+    }
+    const std::uint32_t* pixels() const override { return pixels_.data(); }
+    int stride() const override { return width(); }
+
+  private:
+    std::vector<std::uint32_t> pixels_;
+};
+
+struct Fixture {
+    dk::Handoff handoff;
+    std::atomic<int> wakes{0};
+    Fixture() {
+        handoff.install(std::make_unique<MemoryCanvas>(8, 100));
+        handoff.setWake([this] { ++wakes; });
+    }
+    void draw(int top, int bottom, dk::Colour fill = 1000) {
+        handoff.draw(top, bottom, [fill](dk::Canvas& c) { c.clear(fill); });
+    }
+    // One repaint as a window thread makes it; returns the rows copied.
+    dk::Handoff::Rows repaint(Clock::time_point now, std::vector<std::uint32_t>& frame, dk::Handoff::Rows also = {}) {
+        handoff.painted(now);
+        handoff.beginRepaint();
+        return handoff.copyRows(frame.data(), 8, also);
+    }
+};
+
+}  // namespace
+
+TEST(Handoff, CopiesTheChangedRowsAndTheAskedOnesOnly) {
+    Fixture f;
+    std::vector<std::uint32_t> frame(8 * 100, 7);
+    const auto t = Clock::now();
+    f.draw(-5, 10);  // clamped to the canvas
+    f.draw(30, 40);
+    dk::Handoff::Rows rows = f.repaint(t, frame, {50, 52});
+    EXPECT_EQ(rows.first, 0);
+    EXPECT_EQ(rows.last, 52) << "the changed rows widened by the asked ones";
+    EXPECT_EQ(frame[0], 1000u);
+    EXPECT_EQ(frame[8 * 51 + 7], 1051u) << "row 51, last column";
+    EXPECT_EQ(frame[8 * 52], 7u) << "row 52 not copied";
+
+    rows = f.repaint(t + milliseconds(10), frame);
+    EXPECT_GE(rows.first, rows.last) << "nothing changed since";
+    f.draw(90, 200);
+    rows = f.repaint(t + milliseconds(20), frame);
+    EXPECT_EQ(rows.first, 90);
+    EXPECT_EQ(rows.last, 100);
+}
+
+// The protocol step by step, as both threads interleave; each row is one step.
+TEST(Handoff, AChangeIsEitherSeenOrWakesTheWaitingWindowThread) {
+    Fixture f;
+    std::vector<std::uint32_t> frame(8 * 100);
+    const auto limit = milliseconds(250);
+    auto t = Clock::now();
+
+    // Nothing pending: the window thread may wait the whole limit; a change wakes it.
+    EXPECT_EQ(f.handoff.beginWait(t, limit), limit);
+    f.draw(0, 1);
+    EXPECT_EQ(f.wakes, 1);
+    f.draw(0, 1);
+    EXPECT_EQ(f.wakes, 1) << "one wake-up per wait is enough";
+    f.handoff.endWait();
+    t += milliseconds(20);
+    ASSERT_TRUE(f.handoff.due(t, false));
+    f.repaint(t, frame);
+
+    // A change while the window thread is busy wakes nobody, but its next wait does not wait:
+    // the change is held for the repaint gap only.
+    f.draw(0, 1);
+    EXPECT_EQ(f.wakes, 1);
+    const Clock::duration held = f.handoff.beginWait(t + milliseconds(1), limit);
+    EXPECT_GT(held, Clock::duration::zero());
+    EXPECT_LE(held, dk::Handoff::kRepaintGap);
+    f.handoff.endWait();
+    EXPECT_FALSE(f.handoff.due(t + milliseconds(1), false)) << "within the gap";
+    t += dk::Handoff::kRepaintGap;
+    ASSERT_TRUE(f.handoff.due(t, false));
+    f.repaint(t, frame);
+
+    // Shown, and waiting again: the next change must wake it again, however the earlier changes
+    // left the flags.
+    EXPECT_EQ(f.handoff.beginWait(t, limit), limit);
+    f.draw(0, 1);
+    EXPECT_EQ(f.wakes, 2) << "a wake-up lost: the window would stand still for the whole limit";
+    f.handoff.endWait();
+
+    // Something other than the canvas changes: the same.
+    t += milliseconds(20);
+    f.repaint(t, frame);
+    EXPECT_EQ(f.handoff.beginWait(t, limit), limit);
+    f.handoff.changed();
+    EXPECT_EQ(f.wakes, 3);
+    f.handoff.endWait();
+    EXPECT_TRUE(f.handoff.due(t + milliseconds(20), false));
+}
+
+TEST(Handoff, APauseIsShownAtOnceButNotMoreOftenThanItsGap) {
+    Fixture f;
+    std::vector<std::uint32_t> frame(8 * 100);
+    auto t = Clock::now();
+    f.repaint(t, frame);
+    EXPECT_EQ(f.handoff.beginWait(t, milliseconds(250)), milliseconds(250));
+    f.draw(0, 1);
+    f.handoff.pausing();
+    EXPECT_EQ(f.wakes, 2) << "the pause wakes the waiting window thread itself";
+    f.handoff.endWait();
+    const auto soon = t + milliseconds(1);
+    EXPECT_FALSE(f.handoff.due(soon, false)) << "the previous repaint is 1 ms old";
+    EXPECT_LE(f.handoff.beginWait(soon, milliseconds(250)), dk::Handoff::kPauseGap);
+    f.handoff.endWait();
+    EXPECT_TRUE(f.handoff.due(t + dk::Handoff::kPauseGap, false));
+    EXPECT_LT(dk::Handoff::kPauseGap, dk::Handoff::kRepaintGap) << "a pause is shown sooner than drawing";
+    EXPECT_TRUE(f.handoff.due(soon, true)) << "the backend's own reason repaints at once";
+}
+
+namespace {
+
+// A window thread whose wait is a condition variable: it records when it repainted.
+struct WindowThread {
+    dk::Handoff& handoff;
+    std::mutex mutex;
+    std::condition_variable woken;
+    bool wake = false;
+    std::atomic<bool> done{false};
+    std::vector<Clock::time_point> repaints;
+    std::thread thread;
+
+    explicit WindowThread(dk::Handoff& h, Clock::duration limit) : handoff(h) {
+        handoff.setWake([this] {
+            std::lock_guard<std::mutex> lock(mutex);
+            wake = true;
+            woken.notify_one();
+        });
+        thread = std::thread([this, limit] {
+            std::vector<std::uint32_t> frame(8 * 100);
+            while (!done) {
+                {
+                    std::unique_lock<std::mutex> lock(mutex);
+                    woken.wait_for(lock, handoff.beginWait(Clock::now(), limit), [this] { return wake || done; });
+                    wake = false;
+                }
+                handoff.endWait();
+                const auto now = Clock::now();
+                if (!handoff.due(now, false)) continue;
+                handoff.painted(now);
+                handoff.beginRepaint();
+                handoff.copyRows(frame.data(), 8, {});
+                repaints.push_back(now);
+            }
+        });
+    }
+    void stop() {
+        done = true;
+        handoff.setWake([] {});
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            woken.notify_one();
+        }
+        thread.join();
+    }
+};
+
+Clock::duration longestGap(const std::vector<Clock::time_point>& times) {
+    Clock::duration longest{};
+    for (std::size_t i = 1; i < times.size(); ++i) longest = std::max(longest, times[i] - times[i - 1]);
+    return longest;
+}
+
+}  // namespace
+
+TEST(Handoff, ContinuousDrawingIsFollowedWithoutLongStills) {
+    dk::Handoff handoff;
+    handoff.install(std::make_unique<MemoryCanvas>(8, 100));
+    // With a lost wake-up the window thread would sleep the whole second.
+    WindowThread window(handoff, std::chrono::seconds(1));
+    const auto end = Clock::now() + milliseconds(1500);
+    std::uint64_t draws = 0;
+    while (Clock::now() < end) {
+        handoff.draw(draws % 100, draws % 100 + 1, [](dk::Canvas& c) { c.clear(3); });
+        ++draws;
+    }
+    window.stop();
+    ASSERT_GT(window.repaints.size(), 10u);
+    // The gap is 6 ms; a loaded machine can delay a thread, never by a whole second.
+    EXPECT_LT(longestGap(window.repaints), milliseconds(500)) << window.repaints.size() << " repaints, " << draws << " draws";
+}
+
+TEST(Handoff, AStormOfPausesIsShownAtMostOncePerPauseGap) {
+    dk::Handoff handoff;
+    handoff.install(std::make_unique<MemoryCanvas>(8, 100));
+    WindowThread window(handoff, milliseconds(250));
+    const auto began = Clock::now();
+    const auto end = began + milliseconds(600);
+    int pauses = 0;
+    while (Clock::now() < end) {
+        handoff.draw(0, 1, [](dk::Canvas& c) { c.clear(3); });
+        handoff.pausing();
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+        ++pauses;
+    }
+    const auto elapsed = Clock::now() - began;
+    window.stop();
+    const auto most = 1 + elapsed / dk::Handoff::kPauseGap;
+    EXPECT_LE(std::int64_t(window.repaints.size()), most) << pauses << " pauses";
+    EXPECT_GT(window.repaints.size(), 10u) << "and they are shown";
+}
