@@ -18,7 +18,7 @@ namespace dialog {
 namespace {
 
 constexpr double kFontSize = 15;
-constexpr int kMargin = 18;           // round the text and the buttons
+constexpr int kMargin = 18;           // around the text and the buttons
 constexpr int kTextWidth = 460;       // messages wrap to at most this wide
 constexpr int kMinWidth = 300;        // of the dialog window
 constexpr int kTextToButtons = 20;    // between the last line and the buttons
@@ -268,8 +268,8 @@ class Dialog {
     std::unique_ptr<cairo_surface_t, SurfaceDeleter> image_;
     std::unique_ptr<cairo_t, ContextDeleter> cr_;
     int focused_;
-    int pressed_ = -1;     // the button the left mouse button went down on
-    bool overPressed_ = false;  // the pointer is over it
+    int pressed_ = -1;          // the button the left mouse button went down on
+    bool overPressed_ = false;  // the pointer is over that button
     bool dirty_ = true;
     int answer_ = -1;
 };
@@ -319,7 +319,6 @@ bool Dialog::open(std::string& error) {
 }
 
 void Dialog::handle(const SDL_Event& event) {
-    const SDL_Keymod shift = KMOD_SHIFT;
     switch (event.type) {
         case SDL_WINDOWEVENT:
             switch (event.window.event) {
@@ -342,7 +341,7 @@ void Dialog::handle(const SDL_Event& event) {
                 case SDLK_ESCAPE:
                     if (!event.key.repeat) answer_ = request_.cancelButton;
                     break;
-                case SDLK_TAB: moveFocus(event.key.keysym.mod & shift ? -1 : 1); break;
+                case SDLK_TAB: moveFocus(event.key.keysym.mod & KMOD_SHIFT ? -1 : 1); break;
                 case SDLK_LEFT: moveFocus(-1); break;
                 case SDLK_RIGHT: moveFocus(1); break;
                 default: break;
@@ -413,10 +412,10 @@ void Dialog::paint() {
 
     SDL_Surface* surface = SDL_GetWindowSurface(window_.get());
     if (!surface) return;
-    if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
     if (surface->w > layout_.width || surface->h > layout_.height)  // a window manager made it larger
         SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, kBackground >> 16, (kBackground >> 8) & 0xFF,
                                                   kBackground & 0xFF));
+    if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
     const int w = std::min(surface->w, layout_.width), h = std::min(surface->h, layout_.height);
     const unsigned char* from = cairo_image_surface_get_data(image_.get());
     const int fromPitch = cairo_image_surface_get_stride(image_.get());
@@ -437,7 +436,7 @@ int Dialog::run(const std::function<void(const SDL_Event&)>& other) {
         SDL_Event event;
         if (!SDL_WaitEventTimeout(&event, kWaitMs)) continue;
         do {
-            if (event.type != SDL_QUIT && event.type < SDL_USEREVENT && windowOf(event) == id_)
+            if (windowOf(event) == id_)
                 handle(event);
             else
                 other(event);
@@ -458,6 +457,14 @@ int runDialog(const DialogRequest& request, const Font& font, const std::functio
     if (request.defaultButton < 0 || request.defaultButton >= buttons || request.cancelButton < 0 ||
         request.cancelButton >= buttons) {
         error = "the dialog's default or cancel button is not one of its buttons";
+        return -1;
+    }
+    // SDL would start video itself for the window, and fall back to a driver with no display,
+    // where a dialog nobody sees waits for ever.
+    const char* driver = SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetCurrentVideoDriver() : nullptr;
+    if (!driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) {
+        error = driver ? std::string("no display to show a dialog on (SDL's video driver is ") + driver + ")"
+                       : "SDL video is not started";
         return -1;
     }
     Dialog dialog(request, font);

@@ -16,7 +16,7 @@ namespace drawkit {
 class Font;
 
 struct DialogRequest {
-    SDL_Window* parent = nullptr;      // the dialog is transient for and modal to it; null: none (centred on the display)
+    SDL_Window* parent = nullptr;      // the dialog is modal to it and centred over it; null: centred on the display
     std::string title;                 // UTF-8, the dialog window's title
     std::string message;               // UTF-8, shown as given: '\n' breaks lines, long lines wrap at blanks
     std::vector<std::string> buttons;  // left to right, e.g. {"OK", "Cancel"}; at least one
@@ -25,8 +25,8 @@ struct DialogRequest {
 };
 
 // Shows the dialog and runs its own event loop until it is answered; returns the chosen button's
-// index, or -1 with the reason in error when it cannot be shown. Call it on the thread that owns
-// SDL video. Events that belong to other windows (and SDL_QUIT, and events of no window) are
+// index, or -1 with the reason in error when it cannot be shown (also where SDL video is not
+// started, or runs on a driver with no display). Call it on the thread that owns SDL video. Events that belong to other windows (and SDL_QUIT, and events of no window) are
 // handed to other as they come. The dialog window is gone when this returns; giving the focus
 // back to the parent is the caller's part.
 int runDialog(const DialogRequest& request, const Font& font, const std::function<void(const SDL_Event&)>& other,

@@ -3,7 +3,7 @@
 // it pauses.
 //     kitdemo [width height] [mode [n]]
 //     count     also prints each frame's number
-//     busy      never pauses
+//     busy      never pauses, and draws a sweeping ellipse instead of the mark
 //     flood     prints 100 lines a frame
 //     short     pauses 1 ms a frame
 //     return n  prints n numbered lines, then returns 3 from main
@@ -45,6 +45,14 @@ int main(int argc, char** argv) {
     }
     const int pause = std::strcmp(mode, "busy") == 0 ? 0 : std::strcmp(mode, "short") == 0 ? 1 : 20;
     drawkit::setOutline(0x008000, 1);
+    if (pause == 0) {
+        drawkit::setTextCursor(false);  // nothing else to repaint for
+        drawkit::setFill(0);
+        for (int frame = 0;; ++frame) {
+            const double x = frame % (width - 100) + (frame / (width - 100)) % 7;
+            drawkit::ellipse(x, 100, x + 100, 200);
+        }
+    }
     for (int frame = 0;; ++frame) {
         const int x = (frame * 2) % (width - 10), y = height / 2;
         drawkit::setFill(0);

@@ -7,7 +7,18 @@
 // thread. A third thread moves what the program writes to stdout into the console overlay.
 //
 // Errors. createWindow() reports why it failed on stderr and returns false; any later operation
-// then reports that no drawing window exists and ends the process with exit code 1.
+// then reports that no drawing window exists, on stderr and, where a display and a font exist,
+// in a message box, and ends the process with exit code 1 once the box is answered. A display
+// that goes away, or that refuses a request for the window (another program destroyed it, say),
+// ends the process with a message on stderr and exit code 1.
+//
+// The end. The window's close button asks before the process ends: OK ends it at once with exit
+// code 0, Cancel lets the program go on where it was. Returning from main, or calling exit(),
+// ends the process with that exit code and closes the window, as for any program. On every one
+// of these ways out, what the program wrote to stdout is handed on to the original stdout
+// first, waiting while a slow reader keeps taking it but never more than about 2 s, nor 0.1 s
+// for a reader that takes nothing. A reader of stdout that goes away stops only that copy: the
+// console and the program go on.
 #pragma once
 
 #include <cstdint>
@@ -28,13 +39,15 @@ bool createWindow(double width, double height, bool centred = true);
 // Shows or hides the blinking "_" at the console cursor (shown by default).
 void setTextCursor(bool on);
 
-// Outline colour and width of later shapes; text is drawn in the outline colour.
+// Outline colour and width in pixels of later shapes; text is drawn in the outline colour.
+// Widths below 1 count as 1, above 65536 as 65536.
 void setOutline(Colour colour, int width);
 // Interior colour of later shapes, and the colour clear() fills with.
 void setFill(Colour colour);
 
 // Shapes in the box spanned by two corners given in either order; the pixels covered run from
-// the smaller coordinate up to, not including, the larger one. Filled, then outlined.
+// the smaller coordinate up to, not including, the larger one. Filled, then outlined. Shapes may
+// reach any distance past the canvas; what falls on it is drawn.
 void rectangle(double x1, double y1, double x2, double y2);
 void ellipse(double x1, double y1, double x2, double y2);  // inscribed in the box
 // Closed polygon through the points in order, filled (even-odd) and outlined.
@@ -47,14 +60,19 @@ void text(double x, double y, const char* cp1251);
 // Fills the whole canvas with the fill colour.
 void clear();
 
-// Brings the window up to date with the canvas, then pauses the program thread.
+// Brings the window up to date with the canvas, then pauses the program thread for that many
+// milliseconds (none for 0 or less), to within a fraction of a millisecond. Without pauses the
+// window still follows the canvas, about every 6 ms.
 void sleep(int milliseconds);
 
 }  // namespace drawkit
 
 #ifndef _WIN32
 // The key's state: 0x8000 while it is down, plus 0x0001 if it went down since the previous
-// query of the same key. Keys count only while the drawing window has the keyboard focus.
+// query of the same key. Keys count only while the drawing window has the keyboard focus; when
+// it loses the focus every key is up, and no press from before counts after it.
+// A program that does nothing but query keys is waiting for one: after 100 queries in a row
+// with no other kit call between them, each further query first waits 4 ms.
 short GetAsyncKeyState(int vk);
 
 // Virtual-key codes, with their Windows values.
