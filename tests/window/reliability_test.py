@@ -1,10 +1,13 @@
 """The kit and the programs under faults in a real X window: rounds of close and Cancel, focus
 moving away and back, the display going away, and signals."""
 
+import fcntl
 import os
 import signal
+import struct
 import subprocess
 import sys
+import termios
 import time
 import unittest
 
@@ -17,6 +20,7 @@ DRIFTPAD = os.environ.get("DRIFTPAD", "")
 QUADBOUNCE = os.environ.get("QUADBOUNCE", "")
 GREEN = (0, 128, 0)
 ROUNDS = 20
+F_GETPIPE_SZ = 1032
 
 
 def trail_box(image):
@@ -33,6 +37,12 @@ def trail_box(image):
 def cpu_seconds(pid):
     fields = open(f"/proc/{pid}/stat").read().rsplit(")", 1)[1].split()
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def pipe_filled(fd):
+    """Whether the pipe holds as much as it can take."""
+    waiting = struct.unpack("i", fcntl.ioctl(fd, termios.FIONREAD, b"\0\0\0\0"))[0]
+    return waiting >= fcntl.fcntl(fd, F_GETPIPE_SZ) - 4096
 
 
 def group_gone(pid):
@@ -173,6 +183,8 @@ class Reliability(xwin.WindowTest):
                     if reader == "head":
                         self.assertEqual(len(p.proc.stdout.read(100)), 100)
                         p.proc.stdout.close()
+                    else:
+                        xwin.wait_for(lambda: pipe_filled(p.proc.stdout.fileno()))
                     going = p.fresh_stats()["sleeps"]
                     xwin.wait_for(lambda: p.stats()["sleeps"] > going + 20)
                     self.assertIsNone(p.proc.poll(), "the program lives on")
