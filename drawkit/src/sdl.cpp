@@ -5,7 +5,6 @@
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <poll.h>
-#include <signal.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -116,7 +115,7 @@ class Window {
     // it is one write, where an SDL event sent from the program thread costs a display round.
     int displayFd_ = -1;
     int wakeFd_ = -1;
-    ::Window xWindow_ = 0;   // the drawing window's X11 id, 0 elsewhere
+    ::Window xWindow_ = 0;  // the drawing window's X11 id, 0 elsewhere
     std::string statsPath_;
     bool exposed_ = true;
     bool shownCursor_ = false;
@@ -270,6 +269,7 @@ void Window::handle(const SDL_Event& event, bool& close) {
             }
             break;
         case SDL_SYSWMEVENT: {
+            if (event.syswm.msg->subsystem != SDL_SYSWM_X11) break;
             const XEvent& x = event.syswm.msg->msg.x11.event;
             if (x.type == DestroyNotify && x.xdestroywindow.window == xWindow_) {
                 std::fprintf(stderr, "drawkit: the drawing window was destroyed by another program\n");
@@ -380,13 +380,11 @@ void Window::confirmClose() {
     request.defaultButton = 0;
     request.cancelButton = 1;
     std::string error;
-    bool ignored = false;
     const int choice = runDialog(request, *kit().font, [&](const SDL_Event& event) {
-        // The drawing window stays painted; its keys and further close requests wait for the answer.
-        if (event.type == SDL_WINDOWEVENT || event.type == SDL_SYSWMEVENT) handle(event, ignored);
-        if (exposed_) {
-            repaint(shownCursor_);
-        }
+        // The drawing window stays painted; its keys and further close requests are ignored.
+        bool again = false;
+        if (event.type == SDL_WINDOWEVENT || event.type == SDL_SYSWMEVENT) handle(event, again);
+        if (exposed_) repaint(shownCursor_);
     }, error);
     if (choice < 0) {
         // The user asked to close, and cannot be asked to confirm: the run ends, unconfirmed.
