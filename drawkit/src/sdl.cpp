@@ -10,9 +10,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <future>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -91,11 +94,15 @@ class Window {
         capture_.finish();
         ::_exit(code);
     }
+    // At exit: keeps the window thread out of the window system while the libraries it uses
+    // end. Waits a second at most for it.
+    void park();
     CloseGate gate;
     Pause pause;
     Stats stats;
 
   private:
+    void parkIfEnding();
     void run(int width, int height, bool centred);
     void loop();
     void waitForEvents(Clock::duration timeout, bool& close);
@@ -116,6 +123,10 @@ class Window {
     int displayFd_ = -1;
     int wakeFd_ = -1;
     ::Window xWindow_ = 0;  // the drawing window's X11 id, 0 elsewhere
+    std::atomic<bool> ending_{false};
+    std::mutex parkMutex_;
+    std::condition_variable parkedChanged_;
+    bool parked_ = false;
     std::string statsPath_;
     bool exposed_ = true;
     bool shownCursor_ = false;
@@ -157,6 +168,10 @@ bool Window::open(int width, int height, bool centred) {
     height_ = height;
     title_ = programPath();
     thread_ = std::thread([=] { run(width, height, centred); });
+    // Returning from main or exit() ends the libraries under a window thread that may be inside
+    // one of them; this runs first (after the stdout capture hands its text over).
+    static const bool parks = std::atexit([] { window().park(); }) == 0;
+    (void)parks;
     // The font and canvas are made while SDL starts.
     std::string surfaceError;
     const bool surfaces = kit().makeSurfaces(width, height, surfaceError);
@@ -175,6 +190,24 @@ bool Window::open(int width, int height, bool centred) {
     if (!captured) std::fprintf(stderr, "drawkit: %s; the window shows no console text\n", captureError.c_str());
     go_.set_value(true);
     return true;
+}
+
+void Window::park() {
+    if (!thread_.joinable() || std::this_thread::get_id() == thread_.get_id()) return;
+    ending_ = true;
+    wake();
+    std::unique_lock<std::mutex> lock(parkMutex_);
+    parkedChanged_.wait_for(lock, std::chrono::seconds(1), [this] { return parked_; });
+}
+
+void Window::parkIfEnding() {
+    if (!ending_.load()) return;
+    {
+        std::lock_guard<std::mutex> lock(parkMutex_);
+        parked_ = true;
+    }
+    parkedChanged_.notify_all();
+    for (;;) ::pause();  // the process ends around it
 }
 
 void Window::wake() {
@@ -294,6 +327,7 @@ void Window::loop() {
         bool close = false;
         waitForEvents(handoff.beginWait(before, limit), close);
         handoff.endWait();
+        parkIfEnding();
         if (close) confirmClose();
 
         const auto now = Clock::now();
