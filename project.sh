@@ -9,7 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 BUILD_PACKAGES=(build-essential cmake pkg-config libsdl2-dev libx11-dev libcairo2-dev libfontconfig-dev fonts-dejavu-core)
-TEST_PACKAGES=(libgtest-dev xvfb xdotool x11-utils python3 python3-xlib)
+TEST_PACKAGES=(libgtest-dev xvfb xdotool x11-utils python3 python3-xlib openbox)
 BENCH_PACKAGES=(libbenchmark-dev)
 BUILD_DIR=${BUILD_DIR:-build}
 JOBS=$(nproc 2>/dev/null || echo 2)

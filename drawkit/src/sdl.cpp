@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -24,6 +25,8 @@
 #include "gate.h"
 #include "kit.h"
 #include "pause.h"
+#include "present.h"
+#include "scaler.h"
 #include "sdl_dialog.h"
 #include "sdl_keys.h"
 #include "stats.h"
@@ -110,6 +113,10 @@ class Window {
     void repaint(bool cursor);
     void confirmClose();
     void wake();
+    // Sets the size the window shows the canvas at, with the frame round it known so far, and
+    // again once the window manager has framed it.
+    void fit(const Frame& frame);
+    void refit();
 
     bool attempted_ = false;
     std::thread thread_;
@@ -133,7 +140,19 @@ class Window {
     ConsoleModel shownText_;               // the console as the window shows it
     SDL_Surface* shownSurface_ = nullptr;  // a new surface holds no frame yet
     std::vector<std::uint32_t> frame_;  // for window surfaces of another pixel format
-    int width_ = 0, height_ = 0;
+    int width_ = 0, height_ = 0;              // of the canvas
+    int shownWidth_ = 0, shownHeight_ = 0;    // of the picture in the window
+    struct {
+        double user = 0;  // DRAWKIT_SCALE, or 0
+        int dense = 1;    // what a dense screen asks for
+        bool centred = true;
+    } fit_;
+    Atom frameExtents_ = 0;  // X11's _NET_FRAME_EXTENTS
+    // Where those differ: the canvas as copied so far, how it is scaled, and the console drawn
+    // at the picture's size, so that its text stays sharp.
+    std::vector<std::uint32_t> staging_;
+    std::unique_ptr<Scaler> scaler_;
+    std::unique_ptr<Overlay> overlay_;
     StdoutCapture capture_;
 };
 
@@ -243,6 +262,7 @@ void Window::run(int width, int height, bool centred) {
         XSetIOErrorHandler(displayLost);
         XSetErrorHandler(displayRefused);
         xWindow_ = info.info.x11.window;
+        frameExtents_ = XInternAtom(info.info.x11.display, "_NET_FRAME_EXTENTS", False);
         SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);  // to see the window destroyed by another client
         wakeFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
         if (wakeFd_ >= 0) displayFd_ = ConnectionNumber(info.info.x11.display);
@@ -254,8 +274,52 @@ void Window::run(int width, int height, bool centred) {
         SDL_Quit();
         return;
     }
+    // The size it shows at: first as the screen's usable area allows without a frame, then again
+    // with the frame the window manager put round it, once that is known.
+    std::string scaleError;
+    const double user = userScale(SDL_getenv("DRAWKIT_SCALE"), scaleError);
+    if (!scaleError.empty()) std::fprintf(stderr, "drawkit: %s\n", scaleError.c_str());
+    const int dense = denseScale(info.subsystem == SDL_SYSWM_X11 ? resourceDpi(XResourceManagerString(info.info.x11.display)) : 0,
+                                 SDL_getenv("GDK_SCALE"));
+    fit_ = {user, dense, centred};
+    fit(Frame{});
     SDL_ShowWindow(window_);
+    refit();
     loop();
+}
+
+void Window::refit() {
+    Frame frame;
+    if (!fit_.user && SDL_GetWindowBordersSize(window_, &frame.top, &frame.left, &frame.bottom, &frame.right) == 0)
+        fit(frame);
+}
+
+void Window::fit(const Frame& frame) {
+    const double user = fit_.user;
+    SDL_Rect bounds{0, 0, 0, 0};
+    const int display = std::max(SDL_GetWindowDisplayIndex(window_), 0);
+    if (SDL_GetDisplayUsableBounds(display, &bounds) != 0) SDL_GetDisplayBounds(display, &bounds);
+    const ScreenArea usable{bounds.x, bounds.y, bounds.w, bounds.h};
+    const double scale = user ? user : fitScale(width_, height_, frame, usable, fit_.dense);
+    const int shownWidth = presentedSize(width_, scale), shownHeight = presentedSize(height_, scale);
+    if (shownWidth == shownWidth_ && shownHeight == shownHeight_) return;
+    shownWidth_ = shownWidth;
+    shownHeight_ = shownHeight;
+    SDL_SetWindowSize(window_, shownWidth_, shownHeight_);
+    if (fit_.centred && usable.width > 0) {
+        const ScreenArea at = centredIn(usable, shownWidth_, shownHeight_, frame);
+        SDL_SetWindowPosition(window_, at.x, at.y);
+    }
+    scaler_.reset();
+    overlay_.reset();
+    if (shownWidth_ != width_ || shownHeight_ != height_) {
+        scaler_ = std::make_unique<Scaler>(width_, height_, shownWidth_, shownHeight_);
+        staging_.assign(std::size_t(width_) * height_, 0);
+        std::string error;
+        overlay_ = Overlay::make(*kit().font, shownWidth_, shownHeight_, error);
+        if (!overlay_) std::fprintf(stderr, "drawkit: %s\n", error.c_str());
+    }
+    exposed_ = true;
 }
 
 // Handles the events that are waiting, then waits up to timeout for more or for a wake-up.
@@ -304,6 +368,7 @@ void Window::handle(const SDL_Event& event, bool& close) {
         case SDL_SYSWMEVENT: {
             if (event.syswm.msg->subsystem != SDL_SYSWM_X11) break;
             const XEvent& x = event.syswm.msg->msg.x11.event;
+            if (x.type == PropertyNotify && x.xproperty.window == xWindow_ && x.xproperty.atom == frameExtents_) refit();
             if (x.type == DestroyNotify && x.xdestroywindow.window == xWindow_) {
                 std::fprintf(stderr, "drawkit: the drawing window was destroyed by another program\n");
                 endProcess(1);
@@ -349,21 +414,23 @@ void Window::repaint(bool cursor) {
     const auto began = Clock::now();
     Kit& k = kit();
     const std::int64_t changed = k.handoff.beginRepaint();  // this repaint shows that change
-    const Overlay& overlay = *k.overlay;
+    const Overlay& overlay = overlay_ ? *overlay_ : *k.overlay;
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (!surface) return;
     const Uint32 format = surface->format->format;
     const bool direct = (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888) &&
-                        surface->w >= width_ && surface->h >= height_;
+                        surface->w >= shownWidth_ && surface->h >= shownHeight_;
 
     ConsoleModel console;
     {
         std::lock_guard<std::mutex> lock(k.consoleMutex);
         console = k.console;
     }
+    // The window rows to draw again whatever the canvas did: all of them, or where the console's
+    // text or the cursor mark changed.
     Handoff::Rows also;
     if (exposed_ || surface != shownSurface_) {
-        also = {0, height_};
+        also = {0, shownHeight_};
     } else {
         const auto widenToRow = [&](int r) { widenRows(also.first, also.last, overlay.band(r).first, overlay.band(r).second); };
         for (int r = 0; r < kConsoleRows; ++r)
@@ -380,20 +447,28 @@ void Window::repaint(bool cursor) {
         pixels = static_cast<std::uint32_t*>(surface->pixels);
         stride = surface->pitch / 4;
     } else {
-        frame_.resize(std::size_t(width_) * height_);
+        frame_.resize(std::size_t(shownWidth_) * shownHeight_);
         pixels = frame_.data();
-        stride = width_;
+        stride = shownWidth_;
     }
-    const Handoff::Rows rows = k.handoff.copyRows(pixels, stride, also);
+    Handoff::Rows rows;
+    if (scaler_) {
+        const Handoff::Rows copied = k.handoff.copyRows(staging_.data(), width_, {});
+        const Scaler::Rows scaled = scaler_->scale(staging_.data(), width_, {copied.first, copied.last},
+                                                   {also.first, also.last}, pixels, stride);
+        rows = {scaled.first, scaled.last};
+    } else {
+        rows = k.handoff.copyRows(pixels, stride, also);
+    }
     overlay.draw(pixels, stride, console, cursor, rows.first, rows.last);
     if (!direct && rows.first < rows.last)
-        SDL_ConvertPixels(std::min(width_, surface->w), std::min(rows.last, surface->h) - rows.first,
+        SDL_ConvertPixels(std::min(shownWidth_, surface->w), std::min(rows.last, surface->h) - rows.first,
                           SDL_PIXELFORMAT_RGB888, pixels + std::size_t(rows.first) * stride, stride * 4, format,
                           static_cast<char*>(surface->pixels) + std::size_t(rows.first) * surface->pitch,
                           surface->pitch);
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     if (rows.first < rows.last) {
-        const SDL_Rect band{0, rows.first, width_, rows.last - rows.first};
+        const SDL_Rect band{0, rows.first, shownWidth_, rows.last - rows.first};
         SDL_UpdateWindowSurfaceRects(window_, &band, 1);
     }
     shownText_ = console;

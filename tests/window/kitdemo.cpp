@@ -8,6 +8,9 @@
 //     short     pauses 1 ms a frame
 //     return n  prints n numbered lines, then returns 3 from main
 //     exit n    prints n numbered lines, then calls exit(4)
+//     picture   draws a still picture: a dark red box outlined green from (100, 300) to
+//               (400, 600), and 1-pixel green lines down column width/2 and along row
+//               height*3/4
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -42,6 +45,15 @@ int main(int argc, char** argv) {
     if (std::strcmp(mode, "exit") == 0) {
         printLines(n);
         std::exit(4);
+    }
+    if (std::strcmp(mode, "picture") == 0) {
+        drawkit::setTextCursor(false);
+        drawkit::setOutline(0x008000, 1);
+        drawkit::setFill(0x000080);
+        drawkit::rectangle(100, 300, 400, 600);
+        drawkit::rectangle(width / 2, 0, width / 2 + 1, height);
+        drawkit::rectangle(0, height * 3 / 4, width, height * 3 / 4 + 1);
+        for (;;) drawkit::sleep(50);
     }
     const int pause = std::strcmp(mode, "busy") == 0 ? 0 : std::strcmp(mode, "short") == 0 ? 1 : 20;
     drawkit::setOutline(0x008000, 1);

@@ -52,6 +52,33 @@ class Xvfb:
             self.proc.kill()
 
 
+class WindowManager:
+    """openbox on the display, managing windows (frames, placement) until the context ends."""
+
+    def __init__(self, display):
+        self.proc = subprocess.Popen(["openbox", "--sm-disable"], env=dict(os.environ, DISPLAY=display),
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        screen = Screen(display)
+        check = screen.atom("_NET_SUPPORTING_WM_CHECK")
+
+        def managing():
+            if self.proc.poll() is not None:
+                raise AssertionError("the window manager ended at start")
+            return screen.root.get_full_property(check, Xatom.WINDOW)
+
+        wait_for(managing)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.proc.terminate()
+        try:
+            self.proc.wait(5)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+
+
 class WindowTest(unittest.TestCase):
     """A test case with an X server of its own: self.x, and self.screen connected to it."""
 
@@ -176,6 +203,16 @@ class Screen:
     def title(self, window):
         prop = window.get_full_property(self.atom("_NET_WM_NAME"), self.atom("UTF8_STRING"))
         return prop.value.decode() if prop else window.get_wm_name()
+
+    def frame(self, window):
+        """(left, right, top, bottom): the frame the window manager put round the window."""
+        prop = window.get_full_property(self.atom("_NET_FRAME_EXTENTS"), Xatom.CARDINAL)
+        return tuple(prop.value) if prop else (0, 0, 0, 0)
+
+    def set_resources(self, text):
+        """Sets the X resources that programs read when they connect, as xrdb does."""
+        self.root.change_property(self.atom("RESOURCE_MANAGER"), Xatom.STRING, 8, text.encode())
+        self.d.sync()
 
     def geometry(self, window):
         """(x, y, width, height) of the window's client area on the screen."""
