@@ -36,8 +36,10 @@ class KitWindow(xwin.WindowTest):
         with xwin.Program(KITDEMO, self.x.name) as p:
             w = self.screen.window_of(p.proc.pid)
             pitch = 600 // 25
-            grey = xwin.wait_for(lambda: self.screen.grab(w).count(GREY, (0, 0, 800, pitch)))
-            self.assertGreater(grey, 100)
+            # The whole line, not a first part of it: the text of "drawkit demo Привет" has
+            # several hundred grey pixels.
+            xwin.wait_for(lambda: p.output().endswith(b"\n"))
+            xwin.wait_for(lambda: self.screen.grab(w).count(GREY, (0, 0, 800, pitch)) > 300)
             # Below it only the cursor mark, at the start of the second row.
             image = self.screen.grab(w)
             self.assertEqual(image.count(GREY, (0, 2 * pitch, 800, 600)), 0)
