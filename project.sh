@@ -54,7 +54,8 @@ case "${1:-run}" in
   pictures)
     install_missing "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
     build -DDRAWKIT_TESTS=ON
-    exec "$BUILD_DIR/tests/pictures" docs
+    "$BUILD_DIR/tests/pictures" docs
+    exec /usr/bin/python3 tests/pictures/small_screen.py "$BUILD_DIR/driftpad/driftpad" docs/driftpad-1366x768.png
     ;;
   *)
     echo "usage: $0 run [driftpad|quadbounce] | test | bench | pictures" >&2

@@ -53,9 +53,9 @@ def peak_rss_mb(pid):
 class Run:
     """A program in a window with statistics; snapshots give rates over exact intervals."""
 
-    def __init__(self, screen, display, argv, keys=()):
+    def __init__(self, screen, display, argv, keys=(), env=None):
         self.started = time.monotonic_ns()
-        self.program = xwin.Program(argv[0], display, tmpdir=TMP, args=argv[1:])
+        self.program = xwin.Program(argv[0], display, tmpdir=TMP, args=argv[1:], env=env)
         self.stats = self.program.stats_path
         self.window = screen.window_of(self.program.proc.pid)
         screen.focus(self.window)
@@ -153,6 +153,16 @@ def main():
         row("  ratio to the bare update", f"{ratio:.2f}", "x", "<= 1.5", ratio <= 1.5)
         row("repaint, 100 rows changed + full console", f"{medians['console'] / 1e3:.0f}", "us")
         row("  ratio to the bare update", f"{medians['console'] / bare:.2f}", "x")
+        # The same whole-canvas repaint shown smaller (a small screen) and twice the size (a dense
+        # one): the picture is scaled, the console drawn at the shown size.
+        for factor in ("0.72", "2"):
+            r = Run(screen, x.name, [PROBE, "whole"], env={"DRAWKIT_SCALE": factor})
+            time.sleep(3.0)
+            scaled = recent_median(r.snapshot()[0])
+            r.close()
+            row(f"repaint, whole canvas + full console, shown at x{factor}", f"{scaled / 1e3:.0f}", "us",
+                "<= 5000 (half the 10 ms follow)", scaled <= 5e6)
+            row("  ratio to the unscaled repaint", f"{scaled / medians['whole']:.2f}", "x")
         # A repaint overlaps with the server's copy only where a woken thread can run on
         # another core than its busy waker.
         same, rounds, wake_us = subprocess.run([WAKE_PROBE], capture_output=True, check=True, text=True).stdout.split()
@@ -192,6 +202,8 @@ def main():
     row("  plain scanline fill of it", f"{scan / 1e3:.1f}", "us")
     row("  ratio", f"{kit / scan:.2f}", "x", "<= 4", kit / scan <= 4)
     row("repaint compose in process (copy + full console)", f"{medians['RepaintCompose'] / 1e3:.0f}", "us")
+    row("  the whole canvas scaled to 720x720 in process", f"{medians['ScaleWhole/720'] / 1e3:.0f}", "us")
+    row("  the whole canvas scaled to 2000x2000 in process", f"{medians['ScaleWhole/2000'] / 1e3:.0f}", "us")
 
     widths = [max(len(str(r[i])) for r in ROWS + [("measure", "median", "unit", "goal", "met")]) for i in range(5)]
     line = lambda r: "| " + " | ".join(str(c).ljust(w) for c, w in zip(r, widths)) + " |"  # noqa: E731

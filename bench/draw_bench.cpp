@@ -12,6 +12,7 @@
 #include "console.h"
 #include "font.h"
 #include "overlay.h"
+#include "scaler.h"
 
 namespace dk = drawkit;
 
@@ -93,6 +94,19 @@ void FrameCopy(benchmark::State& state) {
     }
 }
 BENCHMARK(FrameCopy);
+
+// The whole 1000 x 1000 canvas scaled to a shown size, as a repaint on a small or dense screen does.
+void ScaleWhole(benchmark::State& state) {
+    auto canvas = canvas1000();
+    const int shown = int(state.range(0));
+    dk::Scaler scaler(1000, 1000, shown, shown);
+    std::vector<std::uint32_t> frame(std::size_t(shown) * shown);
+    for (auto _ : state) {
+        scaler.scale(canvas->pixels(), canvas->stride(), {0, 1000}, {}, frame.data(), shown);
+        benchmark::DoNotOptimize(frame.data());
+    }
+}
+BENCHMARK(ScaleWhole)->Arg(720)->Arg(2000);
 
 }  // namespace
 

@@ -38,8 +38,54 @@ Scaler::Axis Scaler::axis(int from, int to) {
 
 Scaler::Scaler(int fromWidth, int fromHeight, int toWidth, int toHeight)
     : columnAxis_(axis(fromWidth, toWidth)), rowAxis_(axis(fromHeight, toHeight)), fromWidth_(fromWidth),
-      fromHeight_(fromHeight), rb_(std::size_t(fromWidth)), g_(std::size_t(fromWidth)) {
+      fromHeight_(fromHeight), rb_(std::size_t(fromWidth)), g_(std::size_t(fromWidth)),
+      mid_(std::size_t(fromWidth)) {
     nearestAcross_ = std::all_of(columns_.begin(), columns_.end(), [](const Span& s) { return s.count == 1; });
+    // Across, every window pixel takes the same number of canvas pixels, the missing ones with
+    // weight 0, so that the loop over them has a fixed length; spans near the right edge start
+    // further left to stay on the row.
+    int taps = 0;
+    for (const Span& s : columns_) taps = std::max(taps, s.count);
+    if (taps >= 2 && taps <= 4 && taps <= fromWidth) {
+        Axis padded;
+        for (Span s : columns_) {
+            std::vector<std::uint32_t> w(std::size_t(taps), 0);
+            const int shift = std::max(0, s.first + taps - fromWidth);
+            for (int i = 0; i < s.count; ++i) w[std::size_t(i + shift)] = columnAxis_.weights[std::size_t(s.at + i)];
+            s.first -= shift;
+            s.count = taps;
+            s.at = int(padded.weights.size());
+            padded.weights.insert(padded.weights.end(), w.begin(), w.end());
+            padded.spans.push_back(s);
+        }
+        columnAxis_ = std::move(padded);
+        tapsAcross_ = taps;
+    }
+}
+
+// A pixel with its three channels 16 bits apart, so that one multiplication weighs them all:
+// weights sum to 256, so no channel carries into the next.
+inline std::uint64_t spread(std::uint32_t p) {
+    return (std::uint64_t(p & 0xFF0000) << 16) | (std::uint64_t(p & 0xFF00) << 8) | (p & 0xFF);
+}
+
+inline std::uint32_t unspread(std::uint64_t p) {
+    return std::uint32_t((p >> 16) & 0xFF0000) | std::uint32_t((p >> 8) & 0xFF00) | std::uint32_t(p & 0xFF);
+}
+
+template <int kTaps>
+void Scaler::across(const std::uint64_t* mid, std::uint32_t* out) const {
+    const int width = toWidth();
+    const std::uint32_t* weights = columnAxis_.weights.data();
+    for (int x = 0; x < width; ++x) {
+        const Span& s = columns_[std::size_t(x)];
+        const std::uint32_t* w = weights + s.at;
+        const std::uint64_t* p = mid + s.first;
+        const int taps = kTaps ? kTaps : s.count;  // a fixed count unrolls; the weights past a span's own are 0
+        std::uint64_t sum = 0x0000008000800080ull;  // a half, for rounding to nearest
+        for (int i = 0; i < taps; ++i) sum += p[i] * w[i];
+        out[x] = unspread(sum >> 8);
+    }
 }
 
 Scaler::Rows Scaler::reach(Rows from) const {
@@ -67,6 +113,7 @@ Scaler::Rows Scaler::scale(const std::uint32_t* from, int fromStride, Rows chang
     // No row aliases another: lets the compiler work on several columns at once.
     std::uint32_t* __restrict rb = rb_.data();
     std::uint32_t* __restrict g = g_.data();
+    std::uint64_t* __restrict mid = mid_.data();
     for (int y = rows.first; y < rows.last; ++y) {
         const Span& down = rows_[std::size_t(y)];
         std::uint32_t* out = to + std::size_t(y) * toStride;
@@ -78,8 +125,14 @@ Scaler::Rows Scaler::scale(const std::uint32_t* from, int fromStride, Rows chang
             continue;
         }
         // Down the canvas rows, every column at once, rounded to 8 bits a channel.
-        const std::uint32_t* mid = from + std::size_t(down.first) * fromStride;
-        if (down.count > 1) {
+        const std::uint32_t* row0 = from + std::size_t(down.first) * fromStride;
+        if (down.count == 1) {
+            if (nearestAcross_) {
+                for (int x = 0; x < width; ++x) out[x] = row0[columns_[std::size_t(x)].first];
+                continue;
+            }
+            for (int x = 0; x < n; ++x) mid[x] = spread(row0[x]);
+        } else {
             const std::uint32_t* wd = rowAxis_.weights.data() + down.at;
             std::fill_n(rb, n, 0u);
             std::fill_n(g, n, 0u);
@@ -92,25 +145,19 @@ Scaler::Rows Scaler::scale(const std::uint32_t* from, int fromStride, Rows chang
                 }
             }
             for (int x = 0; x < n; ++x)
-                rb[x] = (((rb[x] + 0x800080) >> 8) & 0xFF00FF) | (((g[x] + 0x8000) >> 8) & 0x00FF00);
-            mid = rb;
+                mid[x] = spread((((rb[x] + 0x800080) >> 8) & 0xFF00FF) | (((g[x] + 0x8000) >> 8) & 0x00FF00));
         }
         // Then across the same way; where every window column is one canvas column, as in an
         // enlargement, by picking.
         if (nearestAcross_) {
-            for (int x = 0; x < width; ++x) out[x] = mid[columns_[std::size_t(x)].first];
+            for (int x = 0; x < width; ++x) out[x] = unspread(mid[columns_[std::size_t(x)].first]);
             continue;
         }
-        for (int x = 0; x < width; ++x) {
-            const Span& across = columns_[std::size_t(x)];
-            const std::uint32_t* wa = columnAxis_.weights.data() + across.at;
-            std::uint32_t sumRb = 0, sumG = 0;
-            for (int i = 0; i < across.count; ++i) {
-                const std::uint32_t p = mid[across.first + i];
-                sumRb += (p & 0xFF00FF) * wa[i];
-                sumG += (p & 0x00FF00) * wa[i];
-            }
-            out[x] = (((sumRb + 0x800080) >> 8) & 0xFF00FF) | (((sumG + 0x8000) >> 8) & 0x00FF00);
+        switch (tapsAcross_) {
+            case 2: across<2>(mid, out); break;
+            case 3: across<3>(mid, out); break;
+            case 4: across<4>(mid, out); break;
+            default: across<0>(mid, out); break;
         }
     }
     return rows;

@@ -44,9 +44,13 @@ class Scaler {
     const std::vector<Span>& rows_ = rowAxis_.spans;
     int fromWidth_, fromHeight_;
     bool nearestAcross_ = false;
+    int tapsAcross_ = 0;  // canvas pixels in every window pixel across, or 0 where they differ
+    template <int kTaps>
+    void across(const std::uint64_t* mid, std::uint32_t* out) const;
     // One window row summed down its canvas rows, per canvas column: red and blue in one word,
     // green in another; weights sum to 256, so no channel carries into the next.
     std::vector<std::uint32_t> rb_, g_;
+    std::vector<std::uint64_t> mid_;  // that row, rounded, each pixel's channels 16 bits apart
 };
 
 }  // namespace drawkit
