@@ -15,7 +15,21 @@ from Xlib.ext import xtest
 from Xlib.protocol import event as xevent
 
 
-class Xvfb:
+class Service:
+    """A process of the test's own (self.proc), ended with the context."""
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.proc.terminate()
+        try:
+            self.proc.wait(5)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+
+
+class Xvfb(Service):
     """An X server of its own on a free display number, ended with the context. It has only the
     built-in core fonts, as an X server on a bare system has."""
 
@@ -41,18 +55,9 @@ class Xvfb:
         os.close(read_end)
         self.name = ":" + number.decode().strip()
 
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *exc):
-        self.proc.terminate()
-        try:
-            self.proc.wait(5)
-        except subprocess.TimeoutExpired:
-            self.proc.kill()
 
 
-class WindowManager:
+class WindowManager(Service):
     """openbox on the display, managing windows (frames, placement) until the context ends."""
 
     def __init__(self, display):
@@ -68,15 +73,6 @@ class WindowManager:
 
         wait_for(managing)
 
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *exc):
-        self.proc.terminate()
-        try:
-            self.proc.wait(5)
-        except subprocess.TimeoutExpired:
-            self.proc.kill()
 
 
 class WindowTest(unittest.TestCase):
@@ -107,7 +103,7 @@ class Program:
                                          stderr=err, start_new_session=True)
 
     def stats(self):
-        """The kit's latest statistics: {name: first number}, and "recent_repaint_ns" as a list;
+        """The kit's latest statistics: {name: first number}, and each "recent_..." as a list;
         empty before the first write."""
         try:
             with open(self.stats_path) as f:
@@ -115,7 +111,8 @@ class Program:
         except OSError:
             return {}
         found = {words[0]: int(words[1]) for words in lines if len(words) == 2}
-        found["recent_repaint_ns"] = next((list(map(int, w[1:])) for w in lines if w[0] == "recent_repaint_ns"), [])
+        found["recent_repaint_ns"] = []
+        found.update({w[0]: list(map(int, w[1:])) for w in lines if w[0].startswith("recent_")})
         return found
 
     def fresh_stats(self, after=None):
@@ -239,6 +236,21 @@ class Screen:
     def tap(self, name):
         self.key(name, True)
         self.key(name, False)
+
+    def keycode(self, name):
+        """The keycode that gives the keysym name unshifted in the server's keyboard mapping. (A
+        keysym can also sit on the shifted level of a key no program knows, as Super_L does.)"""
+        keysym = XK.string_to_keysym(name)
+        info = self.d.display.info
+        for code in range(info.min_keycode, info.max_keycode + 1):
+            if self.d.keycode_to_keysym(code, 0) == keysym:
+                return code
+        raise AssertionError(f"no key gives {name}")
+
+    def key_code(self, code, down):
+        """Presses or releases a key by its keycode, through XTEST."""
+        xtest.fake_input(self.d, X.KeyPress if down else X.KeyRelease, code)
+        self.d.sync()
 
     def close(self, window):
         """Asks the window to close, as a window manager's close button does."""
