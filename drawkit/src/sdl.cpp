@@ -151,6 +151,7 @@ class Window {
     // Where those differ: the canvas as copied so far, how it is scaled, and the console drawn
     // at the picture's size, so that its text stays sharp.
     std::vector<std::uint32_t> staging_;
+    bool restage_ = false;  // the staging copy holds nothing yet
     std::unique_ptr<Scaler> scaler_;
     std::unique_ptr<Overlay> overlay_;
     StdoutCapture capture_;
@@ -315,6 +316,7 @@ void Window::fit(const Frame& frame) {
     if (shownWidth_ != width_ || shownHeight_ != height_) {
         scaler_ = std::make_unique<Scaler>(width_, height_, shownWidth_, shownHeight_);
         staging_.assign(std::size_t(width_) * height_, 0);
+        restage_ = true;
         std::string error;
         overlay_ = Overlay::make(*kit().font, shownWidth_, shownHeight_, error);
         if (!overlay_) std::fprintf(stderr, "drawkit: %s\n", error.c_str());
@@ -453,7 +455,9 @@ void Window::repaint(bool cursor) {
     }
     Handoff::Rows rows;
     if (scaler_) {
-        const Handoff::Rows copied = k.handoff.copyRows(staging_.data(), width_, {});
+        // A new scaler starts from a staging copy of nothing: the whole canvas, then.
+        const Handoff::Rows copied = k.handoff.copyRows(staging_.data(), width_, restage_ ? Handoff::Rows{0, height_} : Handoff::Rows{});
+        restage_ = false;
         const Scaler::Rows scaled = scaler_->scale(staging_.data(), width_, {copied.first, copied.last},
                                                    {also.first, also.last}, pixels, stride);
         rows = {scaled.first, scaled.last};
