@@ -5,11 +5,14 @@
 #   ./project.sh test                        runs every test through CTest
 #   ./project.sh bench                       runs the benchmarks and prints their table
 #   ./project.sh pictures                    draws docs/*.png, the README's pictures
+#   ./project.sh package                     makes the Debian packages in the build folder
 set -euo pipefail
 cd "$(dirname "$0")"
 
 BUILD_PACKAGES=(build-essential cmake pkg-config libsdl2-dev libx11-dev libcairo2-dev libfontconfig-dev fonts-dejavu-core)
-TEST_PACKAGES=(libgtest-dev xvfb xdotool x11-utils python3 python3-xlib openbox)
+TEST_PACKAGES=(libgtest-dev xvfb xdotool x11-utils python3 python3-xlib openbox dpkg-dev file lintian desktop-file-utils)
+# cpack's Debian packages: dpkg-shlibdeps computes their dependencies, file finds the binaries.
+PACKAGE_PACKAGES=(dpkg-dev file)
 BENCH_PACKAGES=(libbenchmark-dev)
 BUILD_DIR=${BUILD_DIR:-build}
 JOBS=$(nproc 2>/dev/null || echo 2)
@@ -57,8 +60,14 @@ case "${1:-run}" in
     "$BUILD_DIR/tests/pictures" docs
     exec /usr/bin/python3 tests/pictures/small_screen.py "$BUILD_DIR/driftpad/driftpad" docs/driftpad-1366x768.png
     ;;
+  package)
+    install_missing "${BUILD_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}"
+    build -DDRAWKIT_TESTS=OFF
+    cd "$BUILD_DIR"
+    exec cpack -G DEB
+    ;;
   *)
-    echo "usage: $0 run [driftpad|quadbounce] | test | bench | pictures" >&2
+    echo "usage: $0 run [driftpad|quadbounce] | test | bench | pictures | package" >&2
     exit 2
     ;;
 esac

@@ -32,7 +32,7 @@ int toPixel(double v) {
     return int(std::clamp(v, -1073741824.0, 1073741824.0));
 }
 
-bool far(int v) { return v < -kFar || v > kFar; }
+bool outOfRange(int v) { return v < -kFar || v > kFar; }
 
 Box boxOf(double x1, double y1, double x2, double y2) {
     const int ax = toPixel(x1), ay = toPixel(y1), bx = toPixel(x2), by = toPixel(y2);
@@ -196,7 +196,7 @@ void ellipse(double x1, double y1, double x2, double y2) {
     const int pad = padOf(k.pen);
     const Box b = boxOf(x1, y1, x2, y2);
     if (offCanvas(b, pad, canvas)) return;
-    if (!far(b.left) && !far(b.top) && !far(b.right) && !far(b.bottom)) {
+    if (!outOfRange(b.left) && !outOfRange(b.top) && !outOfRange(b.right) && !outOfRange(b.bottom)) {
         kit().handoff.draw(b.top - pad, b.bottom + pad, [&](Canvas& c) { c.ellipse(b, k.pen, k.fill); });
         return;
     }
@@ -219,7 +219,7 @@ void polygon(const Point* points, int count) {
     int top = points[0].y, bottom = points[0].y;
     bool reachesFar = false;
     for (int i = 0; i < count; ++i) {
-        reachesFar = reachesFar || far(points[i].x) || far(points[i].y);
+        reachesFar = reachesFar || outOfRange(points[i].x) || outOfRange(points[i].y);
         top = std::min(top, points[i].y);
         bottom = std::max(bottom, points[i].y);
     }
@@ -235,7 +235,7 @@ void polygon(const Point* points, int count) {
 void text(double x, double y, const char* cp1251) {
     ready({Op::text, {x, y}, cp1251, nullptr, 0});
     const int px = toPixel(x), py = toPixel(y);
-    if (!cp1251 || !*cp1251 || far(px) || far(py)) return;
+    if (!cp1251 || !*cp1251 || outOfRange(px) || outOfRange(py)) return;
     const Kit& k = kit();
     kit().handoff.draw(py - 2, py + int(2 * kTextSize), [&](Canvas& c) { c.text(px, py, cp1251, k.pen.colour); });
 }
@@ -254,9 +254,11 @@ void sleep(int milliseconds) {
 
 }  // namespace drawkit
 
+#ifndef _WIN32  // Windows has its own
 short GetAsyncKeyState(int vk) {
     using namespace drawkit;
     ready({Op::key, {double(vk)}, nullptr, nullptr, 0});
     if (const int pause = kit().keyPolls.query()) backend::idle(pause);
     return short(backend::key(vk));
 }
+#endif

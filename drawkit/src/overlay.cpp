@@ -1,12 +1,10 @@
 #include "overlay.h"
 
-#include <cairo.h>
-
 #include <algorithm>
 #include <cmath>
 
-#include "cp1251.h"
 #include "font.h"
+#include "glyphs.h"
 
 namespace drawkit {
 
@@ -14,52 +12,21 @@ std::unique_ptr<Overlay> Overlay::make(const Font& font, int width, int height, 
     std::unique_ptr<Overlay> overlay(new Overlay(width, height));
     overlay->pitch_ = std::max(1, height / kConsoleRows);
     const double glyphSize = overlay->pitch_ / 1.25;
+    auto renderer = GlyphRenderer::make(font, glyphSize, error);
+    if (!renderer) return nullptr;
+    overlay->cellWidth_ = std::max(1, int(std::lround(renderer->advance())));
 
-    // One scratch surface, three cells wide and two rows high, with the cell at its centre so
+    // One scratch mask, three cells wide and two rows high, with the cell at its centre so
     // that glyphs reaching past their cell are kept whole.
-    cairo_font_options_t* options = cairo_font_options_create();
-    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_NONE);
-    cairo_surface_t* probe = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
-    cairo_t* cr = cairo_create(probe);
-    cairo_set_font_face(cr, font.face());
-    cairo_set_font_size(cr, glyphSize);
-    cairo_text_extents_t digit;
-    cairo_text_extents(cr, "0", &digit);
-    cairo_font_extents_t extents;
-    cairo_font_extents(cr, &extents);
-    cairo_destroy(cr);
-    cairo_surface_destroy(probe);
-    overlay->cellWidth_ = std::max(1, int(std::lround(digit.x_advance)));
-
     const int cw = overlay->cellWidth_, ph = overlay->pitch_;
     const int sw = cw * 3, sh = ph * 2, ox = cw, oy = ph / 2;
-    cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_A8, sw, sh);
-    cr = cairo_create(scratch);
-    if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) {
-        error = "cannot make the console's glyphs: " + std::string(cairo_status_to_string(cairo_status(cr)));
-        cairo_destroy(cr);
-        cairo_surface_destroy(scratch);
-        cairo_font_options_destroy(options);
-        return nullptr;
-    }
-    cairo_set_font_options(cr, options);
-    cairo_set_font_face(cr, font.face());
-    cairo_set_font_size(cr, glyphSize);
+    if (!renderer->setArea(sw, sh, error)) return nullptr;
     for (int b = 0; b < 256; ++b) {
         Glyph& glyph = overlay->glyphs_[b];
         glyph.first = glyph.end = std::uint32_t(overlay->runs_.size());
         if (b <= 0x20 || b == 0x7F) continue;  // controls and blank draw nothing
-        cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-        cairo_paint(cr);
-        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-        std::string utf8;
-        const char byte = char(b);
-        appendUtf8(utf8, &byte, 1);
-        cairo_move_to(cr, ox, oy + extents.ascent);
-        cairo_show_text(cr, utf8.c_str());
-        cairo_surface_flush(scratch);
-        const unsigned char* data = cairo_image_surface_get_data(scratch);
-        const int stride = cairo_image_surface_get_stride(scratch);
+        int stride = 0;
+        const unsigned char* data = renderer->render(static_cast<unsigned char>(b), ox, oy, stride);
         glyph.left = glyph.top = 1 << 20;
         glyph.right = glyph.bottom = -(1 << 20);
         for (int y = 0; y < sh; ++y) {
@@ -83,9 +50,6 @@ std::unique_ptr<Overlay> Overlay::make(const Font& font, int width, int height, 
             overlay->reachBottom_ = std::max(overlay->reachBottom_, glyph.bottom);
         }
     }
-    cairo_destroy(cr);
-    cairo_surface_destroy(scratch);
-    cairo_font_options_destroy(options);
     return overlay;
 }
 

@@ -535,14 +535,16 @@ namespace backend {
 
 bool open(int width, int height, bool centred) { return window().open(width, height, centred); }
 
-void enter(const Call&) { window().gate.pass(); }
+void enter(const Call& call) {
+    window().gate.pass();
+    if (call.op == Op::sleep) window().stats.pauseBegins(nanoseconds(Clock::now()));
+}
 
 void sleep(int milliseconds) {
     Window& w = window();
     const auto began = Clock::now();
     w.pause(milliseconds);
-    w.stats.pausedNs.fetch_add(nanoseconds(Clock::now()) - nanoseconds(began), std::memory_order_relaxed);
-    w.stats.sleeps.fetch_add(1, std::memory_order_relaxed);
+    w.stats.paused(milliseconds, nanoseconds(Clock::now()) - nanoseconds(began));
 }
 
 void idle(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }

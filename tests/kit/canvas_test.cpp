@@ -2,8 +2,11 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "drawkit/headless.h"
@@ -78,6 +81,92 @@ TEST(Canvas, ShapesFillExactlyTheirBox) {
         EXPECT_EQ(hl::pixel(60, 20), kGreen);
         EXPECT_EQ(hl::pixel(60, 69), kGreen);
         EXPECT_EQ(hl::pixel(10, 20), isEllipse ? kBlack : kGreen) << "the box's corner";
+    }
+}
+
+namespace {
+
+// The distance from (px, py) to the ellipse x²/a² + y²/b² = 1, negative inside: the closest
+// point by bisection along the normal, as in Eberly's "Distance from a point to an ellipse".
+double signedDistanceToEllipse(double a, double b, double px, double py) {
+    double e0 = a, e1 = b, y0 = std::fabs(px), y1 = std::fabs(py);
+    if (e0 < e1) {
+        std::swap(e0, e1);
+        std::swap(y0, y1);
+    }
+    const double g = (y0 / e0) * (y0 / e0) + (y1 / e1) * (y1 / e1) - 1;
+    double d;
+    if (y1 > 0 && y0 > 0) {
+        const double z0 = y0 / e0, z1 = y1 / e1, r0 = (e0 / e1) * (e0 / e1), n0 = r0 * z0;
+        double s0 = z1 - 1, s1 = g < 0 ? 0 : std::hypot(n0, z1) - 1, s = 0;
+        for (int i = 0; i < 200; ++i) {
+            s = (s0 + s1) / 2;
+            if (s == s0 || s == s1) break;
+            const double h = (n0 / (s + r0)) * (n0 / (s + r0)) + (z1 / (s + 1)) * (z1 / (s + 1)) - 1;
+            if (h > 0) {
+                s0 = s;
+            } else if (h < 0) {
+                s1 = s;
+            } else {
+                break;
+            }
+        }
+        d = std::hypot(r0 * y0 / (s + r0) - y0, y1 / (s + 1) - y1);
+    } else if (y1 > 0) {  // on the minor axis
+        d = std::fabs(y1 - e1);
+    } else if (e0 * y0 < e0 * e0 - e1 * e1) {  // on the major axis, nearer the middle than the curve's centre
+        const double x = e0 * y0 / (e0 * e0 - e1 * e1);
+        d = std::hypot(e0 * x - y0, e1 * std::sqrt(1 - x * x));
+    } else {
+        d = std::fabs(y0 - e0);
+    }
+    return g < 0 ? -d : d;
+}
+
+}  // namespace
+
+// The ellipse against the ideal one inscribed in its box, pixel by pixel: a pixel whose centre is
+// more than half a pixel outside is black, one more than half a pixel inside is drawn, the
+// one-pixel outline lies along the curve and the fill inside it; the half-pixel bands either side
+// of the two curves may go either way.
+TEST(Canvas, EllipseFollowsTheInscribedCurve) {
+    struct Case {
+        const char* name;
+        int left, top, right, bottom;
+    } const cases[] = {
+        {"wide, even", 10, 40, 190, 80},    {"wide, odd", 5, 100, 126, 133}, {"tall, odd", 60, 5, 91, 146},
+        {"square, even", 100, 20, 140, 60}, {"square, odd", 100, 60, 141, 101}, {"small 7 x 6", 150, 10, 157, 16},
+        {"small 5 x 4", 20, 20, 25, 24},    {"small 4 x 4", 30, 30, 34, 34},    {"small 3 x 3", 40, 40, 43, 43},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        draw([&] { dk::ellipse(c.left, c.top, c.right, c.bottom); });
+        const double a = (c.right - c.left) / 2.0, b = (c.bottom - c.top) / 2.0;
+        const double cx = c.left + a, cy = c.top + b;
+        int wrong = 0, drawn = 0;
+        std::string first;
+        for (int y = 0; y < 150; ++y)
+            for (int x = 0; x < 200; ++x) {
+                const double d = signedDistanceToEllipse(a, b, x + 0.5 - cx, y + 0.5 - cy);
+                const dk::Colour p = hl::pixel(x, y);
+                drawn += p != kBlack;
+                const bool ok = d > 0.5 ? p == kBlack : d >= -0.5 ? p != kRed : d >= -1.5 ? p != kBlack : p == kRed;
+                if (!ok && wrong++ == 0)
+                    first = std::to_string(x) + "," + std::to_string(y) + " at " + std::to_string(d) + " from the curve";
+            }
+        EXPECT_EQ(wrong, 0) << "the first at " << first;
+        EXPECT_GT(drawn, 0);
+        // The outline closes round the fill: the ends of every drawn run across a row or down a
+        // column are outline.
+        for (int y = c.top; y < c.bottom; ++y)
+            for (int x = c.left; x < c.right; ++x) {
+                if (hl::pixel(x, y) != kRed) continue;
+                for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+                    int ex = x, ey = y;
+                    while (hl::pixel(ex + dx, ey + dy) == kRed) ex += dx, ey += dy;
+                    ASSERT_EQ(hl::pixel(ex + dx, ey + dy), kGreen) << "fill meets black past " << ex << "," << ey;
+                }
+            }
     }
 }
 

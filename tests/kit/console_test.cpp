@@ -1,10 +1,13 @@
-// The console model: what a sequence of writes leaves in the cells and where the cursor ends.
+// The console model: what a sequence of writes leaves in the cells and where the cursor ends;
+// and when the cursor mark shows.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "console.h"
+#include "kit.h"
 
 using drawkit::ConsoleModel;
 
@@ -61,4 +64,18 @@ TEST(Console, ScrollsPastTheLastRowAndKeepsOnly25) {
     EXPECT_EQ(row(console, 24), "line 39");
     EXPECT_EQ(console.row, 24);
     EXPECT_EQ(console.column, 7);
+}
+
+// The cursor mark's blink: on for the first 125 ms of every 250 ms, off for the rest.
+TEST(Console, CursorMarkBlinksEvery250Ms) {
+    struct Case {
+        std::int64_t ms;
+        bool on;
+    } const cases[] = {
+        {0, true},     {1, true},     {62, true},     {124, true},     {125, false},   {126, false},
+        {200, false},  {249, false},  {250, true},    {374, true},     {375, false},   {499, false},
+        {500, true},   {625, false},  {1000, true},   {60125, false},  {60249, false}, {60250, true},
+        {86400000, true},   {86400000 + 125, false}, {1000000000000, true}, {1000000000130, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(drawkit::cursorPhaseOn(c.ms), c.on) << c.ms << " ms";
 }

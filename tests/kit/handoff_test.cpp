@@ -8,10 +8,14 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "drawkit/headless.h"
 #include "handoff.h"
+#include "kit.h"
 
 namespace dk = drawkit;
 using Clock = dk::Handoff::Clock;
@@ -103,10 +107,11 @@ TEST(Handoff, AChangeIsEitherSeenOrWakesTheWaitingWindowThread) {
     EXPECT_EQ(f.wakes, 1);
     const Clock::duration held = f.handoff.beginWait(t + milliseconds(1), limit);
     EXPECT_GT(held, Clock::duration::zero());
-    EXPECT_LE(held, dk::Handoff::kRepaintGap);
+    EXPECT_LE(held, milliseconds(5)) << "until the end of the 6 ms repaint gap";
     f.handoff.endWait();
     EXPECT_FALSE(f.handoff.due(t + milliseconds(1), false)) << "within the gap";
-    t += dk::Handoff::kRepaintGap;
+    EXPECT_FALSE(f.handoff.due(t + milliseconds(5), false)) << "within the gap";
+    t += milliseconds(6);
     ASSERT_TRUE(f.handoff.due(t, false));
     f.repaint(t, frame);
 
@@ -139,11 +144,17 @@ TEST(Handoff, APauseIsShownAtOnceButNotMoreOftenThanItsGap) {
     f.handoff.endWait();
     const auto soon = t + milliseconds(1);
     EXPECT_FALSE(f.handoff.due(soon, false)) << "the previous repaint is 1 ms old";
-    EXPECT_LE(f.handoff.beginWait(soon, milliseconds(250)), dk::Handoff::kPauseGap);
+    EXPECT_LE(f.handoff.beginWait(soon, milliseconds(250)), milliseconds(3)) << "until the 4 ms pause gap ends";
     f.handoff.endWait();
-    EXPECT_TRUE(f.handoff.due(t + dk::Handoff::kPauseGap, false));
-    EXPECT_LT(dk::Handoff::kPauseGap, dk::Handoff::kRepaintGap) << "a pause is shown sooner than drawing";
+    EXPECT_TRUE(f.handoff.due(t + milliseconds(4), false));
     EXPECT_TRUE(f.handoff.due(soon, true)) << "the backend's own reason repaints at once";
+
+    // The same drawing with no pause waits for the whole 6 ms repaint gap: a pause is shown sooner.
+    t += milliseconds(4);
+    f.repaint(t, frame);
+    f.draw(0, 1);
+    EXPECT_FALSE(f.handoff.due(t + milliseconds(4), false));
+    EXPECT_TRUE(f.handoff.due(t + milliseconds(6), false));
 }
 
 namespace {
@@ -233,7 +244,46 @@ TEST(Handoff, AStormOfPausesIsShownAtMostOncePerPauseGap) {
     }
     const auto elapsed = Clock::now() - began;
     window.stop();
-    const auto most = 1 + elapsed / dk::Handoff::kPauseGap;
+    const auto most = 1 + elapsed / milliseconds(4);  // the pause gap
     EXPECT_LE(std::int64_t(window.repaints.size()), most) << pauses << " pauses";
     EXPECT_GT(window.repaints.size(), 10u) << "and they are shown";
+}
+
+namespace {
+int pauseMs = 0;
+int drawThenPause() {
+    dk::createWindow(40, 30);
+    dk::rectangle(5, 5, 20, 20);
+    dk::setFill(1);
+    dk::sleep(pauseMs);
+    dk::setFill(2);
+    return 0;
+}
+}  // namespace
+
+// The kit's sleep brings the window up to date: right after a repaint the program draws, and what
+// it drew is due 5 ms after that repaint once it pauses (for any length, none included), where
+// drawing alone waits for the 6 ms repaint gap.
+TEST(Handoff, TheKitsSleepAsksForTheWindowToCatchUp) {
+    for (const int ms : {10, 0}) {
+        SCOPED_TRACE(std::to_string(ms) + " ms");
+        pauseMs = ms;
+        const auto shown = Clock::now();
+        std::vector<std::uint32_t> frame(40 * 30);
+        std::vector<std::pair<dk::Op, bool>> dueAt;  // at each operation's start
+        dk::headless::Config config;
+        config.onCall = [&](const dk::headless::Call& c) {
+            dk::Handoff& h = dk::kit().handoff;
+            if (c.op == dk::Op::rectangle) {  // the window thread repaints just then
+                h.painted(shown);
+                h.beginRepaint();
+                h.copyRows(frame.data(), 40, {});
+            }
+            if (c.op != dk::Op::createWindow) dueAt.push_back({c.op, h.due(shown + milliseconds(5), false)});
+        };
+        dk::headless::run(drawThenPause, config);
+        const std::vector<std::pair<dk::Op, bool>> expected = {
+            {dk::Op::rectangle, false}, {dk::Op::setFill, false}, {dk::Op::sleep, false}, {dk::Op::setFill, true}};
+        EXPECT_EQ(dueAt, expected);
+    }
 }

@@ -1,48 +1,59 @@
 // The key table: what GetAsyncKeyState reports for holds, taps between polls and focus loss.
 #include <gtest/gtest.h>
 
-#include "drawkit/drawkit.h"
 #include "keys.h"
 
 using drawkit::KeyTable;
 
+namespace {
+// Windows virtual-key codes.
+constexpr int kEnter = 0x0D, kShift = 0x10, kCtrl = 0x11, kAlt = 0x12, kLeft = 0x25, kUp = 0x26, kRight = 0x27,
+              kLeftShift = 0xA0, kRightShift = 0xA1, kLeftCtrl = 0xA2, kRightCtrl = 0xA3, kLeftAlt = 0xA4,
+              kRightAlt = 0xA5;
+}  // namespace
+
 TEST(Keys, HeldDownReportsThePressOnce) {
     KeyTable keys;
-    EXPECT_EQ(keys.query(VK_RIGHT), 0);
-    keys.press(VK_RIGHT);
-    keys.press(VK_RIGHT);  // auto-repeat is not a new press
-    EXPECT_EQ(keys.query(VK_RIGHT), 0x8001);
-    EXPECT_EQ(keys.query(VK_RIGHT), 0x8000);
-    EXPECT_EQ(keys.query(VK_LEFT), 0) << "other keys untouched";
-    keys.release(VK_RIGHT);
-    EXPECT_EQ(keys.query(VK_RIGHT), 0);
+    EXPECT_EQ(keys.query(kRight), 0);
+    keys.press(kRight);
+    keys.press(kRight);  // auto-repeat is not a new press
+    EXPECT_EQ(keys.query(kRight), 0x8001);
+    EXPECT_EQ(keys.query(kRight), 0x8000);
+    EXPECT_EQ(keys.query(kLeft), 0) << "other keys untouched";
+    keys.release(kRight);
+    EXPECT_EQ(keys.query(kRight), 0);
 }
 
 TEST(Keys, TapBetweenTwoPollsCountsOnce) {
     KeyTable keys;
-    keys.press(VK_RETURN);
-    keys.release(VK_RETURN);
-    EXPECT_EQ(keys.query(VK_RETURN), 0x0001);
-    EXPECT_EQ(keys.query(VK_RETURN), 0);
+    keys.press(kEnter);
+    keys.release(kEnter);
+    EXPECT_EQ(keys.query(kEnter), 0x0001);
+    EXPECT_EQ(keys.query(kEnter), 0);
 }
 
 TEST(Keys, FocusLossReleasesEveryKey) {
     KeyTable keys;
-    keys.press(VK_LCONTROL);
-    keys.press(VK_UP);
-    EXPECT_EQ(keys.query(VK_CONTROL), 0x8001);
-    EXPECT_EQ(keys.query(VK_UP), 0x8001);
+    keys.press(kLeftCtrl);
+    keys.press(kUp);
+    EXPECT_EQ(keys.query(kCtrl), 0x8001);
+    EXPECT_EQ(keys.query(kUp), 0x8001);
     keys.releaseAll();
-    EXPECT_EQ(keys.query(VK_CONTROL), 0);
-    EXPECT_EQ(keys.query(VK_LCONTROL), 0);
-    EXPECT_EQ(keys.query(VK_UP), 0);
-    keys.press(VK_RCONTROL);  // focus back, key pressed again
-    EXPECT_EQ(keys.query(VK_CONTROL), 0x8001);
+    EXPECT_EQ(keys.query(kCtrl), 0);
+    EXPECT_EQ(keys.query(kLeftCtrl), 0);
+    EXPECT_EQ(keys.query(kUp), 0);
+    keys.press(kRightCtrl);  // focus back, key pressed again
+    EXPECT_EQ(keys.query(kCtrl), 0x8001);
+    // A tap nobody asked about before the focus went is forgotten with it.
+    keys.press(kEnter);
+    keys.release(kEnter);
+    keys.releaseAll();
+    EXPECT_EQ(keys.query(kEnter), 0);
 }
 
 TEST(Keys, GenericModifierIsDownWhileEitherSideIs) {
     struct { int left, right, generic; } const sides[] = {
-        {VK_LSHIFT, VK_RSHIFT, VK_SHIFT}, {VK_LCONTROL, VK_RCONTROL, VK_CONTROL}, {VK_LMENU, VK_RMENU, VK_MENU}};
+        {kLeftShift, kRightShift, kShift}, {kLeftCtrl, kRightCtrl, kCtrl}, {kLeftAlt, kRightAlt, kAlt}};
     for (const auto& s : sides) {
         KeyTable keys;
         keys.press(s.left);

@@ -1,8 +1,10 @@
 // driftpad on the headless kit: its functions one by one, and the whole program played with
 // scripted keys, checked on the exact bytes it printed and on what it drew.
-// Compiled, like the program, with CP1251 string literals.
+// Compiled, like the program, with CP1251 string literals; the expected texts are written in
+// UTF-8 (u8"...", which that leaves alone) and turned into CP1251 bytes here.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <functional>
 #include <string>
@@ -19,13 +21,42 @@ using drawkit::Op;
 
 namespace {
 
-const std::string kPractice = "Тренируйся, чайник! ";
-const std::string kFigureEight = "Нарисуй восьмерку! ";
-const std::string kWalls =
-    "Коснись разных стенок по очереди максимальное число раз!\nУ тебя есть 60 секунд! \n"
-    "(Двигаться можно только по оси X!) ";
-const std::string kLevelUp = "\nПовышение уровня! ";
-const std::string kFailure = failureText;
+// CP1251 bytes of UTF-8 text in Russian: ASCII as it is, А..я from 0xC0 on, Ё at 0xA8, ё at 0xB8.
+std::string cp1251(const char* utf8) {
+    std::string out;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(utf8); *p;) {
+        if (*p < 0x80) {
+            out += char(*p++);
+            continue;
+        }
+        const unsigned code = (p[0] & 0x1Fu) << 6 | (p[1] & 0x3Fu);
+        p += 2;
+        if (code == 0x401 || code == 0x451) {
+            out += code == 0x401 ? '\xA8' : '\xB8';
+        } else {
+            EXPECT_TRUE(code >= 0x410 && code <= 0x44F) << "not Russian: U+" << std::hex << code;
+            out += char(0xC0 + (code - 0x410));
+        }
+    }
+    return out;
+}
+
+const std::string kPractice = cp1251(u8"Тренируйся, чайник! ");
+const std::string kFigureEight = cp1251(u8"Нарисуй восьмерку! ");
+const std::string kWalls = cp1251(
+    u8"Коснись разных стенок по очереди максимальное число раз!\nУ тебя есть 60 секунд! \n"
+    u8"(Двигаться можно только по оси X!) ");
+const std::string kLevelUp = cp1251(u8"\nПовышение уровня! ");
+const std::string kFailure = cp1251(u8"Не прошел уровень, криворукий! Еще попытка! ");
+std::string countdown(int seconds) { return cp1251(u8"Осталось ") + std::to_string(seconds) + cp1251(u8" секунд"); }
+
+// Colours as 0x00BBGGRR.
+constexpr drawkit::Colour rgb(int r, int g, int b) { return drawkit::Colour(r | g << 8 | b << 16); }
+constexpr drawkit::Colour kGreen = rgb(0, 128, 0), kDarkRed = rgb(128, 0, 0), kBlack = rgb(0, 0, 0);
+
+// Windows virtual-key codes, as the program must ask for them.
+constexpr int kEnter = 0x0D, kShift = 0x10, kCtrl = 0x11, kLeft = 0x25, kUp = 0x26, kRight = 0x27, kDown = 0x28,
+              kLeftWin = 0x5B, kRightWin = 0x5C;
 
 std::string times(const std::string& s, int n) {
     std::string all;
@@ -40,13 +71,14 @@ std::vector<int> keysDown;
 std::function<void()> action;
 int actionProgram() {
     drawkit::createWindow(1000, 1000, true);
-    drawkit::setOutline(green, 1);
+    drawkit::setOutline(kGreen, 1);
     action();
     return 0;
 }
 
-// Runs f on the global player; returns what it printed, and logs the calls.
-std::string call(std::function<void()> f, std::vector<hl::Call>* log = nullptr) {
+// Runs f on the global player; returns what it printed, logs the calls and shows each to watch.
+std::string call(std::function<void()> f, std::vector<hl::Call>* log = nullptr,
+                 std::function<void(const hl::Call&)> watch = nullptr) {
     action = std::move(f);
     hl::Config config;
     config.keys = [](int vk) -> std::uint16_t {
@@ -54,7 +86,10 @@ std::string call(std::function<void()> f, std::vector<hl::Call>* log = nullptr) 
             if (k == vk) return 0x8000;
         return 0;
     };
-    if (log) config.onCall = [log](const hl::Call& c) { log->push_back(c); };
+    config.onCall = [log, watch](const hl::Call& c) {
+        if (log) log->push_back(c);
+        if (watch) watch(c);
+    };
     return hl::run(actionProgram, config).out;
 }
 
@@ -119,10 +154,13 @@ TEST(DriftpadPlayer, StepDrawsThenMovesThenSteers) {
         double vx, vy, scale;
     } const cases[] = {
         {{}, 1.0, 1.0, 1.0},
-        {{VK_RIGHT}, 1.1, 1.0, 1.0},
-        {{VK_RIGHT, VK_LEFT}, 1.0 + 0.1 - 0.1, 1.0, 1.0},
-        {{VK_DOWN, VK_UP, VK_LWIN}, 1.0, 1.0 + 0.1 - 0.1, 1.01},
-        {{VK_RWIN}, 1.0, 1.0, 0.99},
+        {{kRight}, 1.1, 1.0, 1.0},
+        {{kLeft}, 0.9, 1.0, 1.0},
+        {{kRight, kLeft}, 1.0 + 0.1 - 0.1, 1.0, 1.0},
+        {{kDown}, 1.0, 1.1, 1.0},
+        {{kUp}, 1.0, 0.9, 1.0},
+        {{kDown, kUp, kLeftWin}, 1.0, 1.0 + 0.1 - 0.1, 1.01},
+        {{kRightWin}, 1.0, 1.0, 0.99},
     };
     for (const Case& c : cases) {
         player = at(333, 333);
@@ -136,7 +174,7 @@ TEST(DriftpadPlayer, StepDrawsThenMovesThenSteers) {
         EXPECT_EQ(std::vector<double>(e.a, e.a + 4), (std::vector<double>{333, 333, 733, 533}));
         std::vector<int> asked;
         for (std::size_t i = 3; i < log.size(); ++i) asked.push_back(int(log[i].a[0]));
-        EXPECT_EQ(asked, (std::vector<int>{VK_RIGHT, VK_LEFT, VK_DOWN, VK_UP, VK_LWIN, VK_RWIN}));
+        EXPECT_EQ(asked, (std::vector<int>{kRight, kLeft, kDown, kUp, kLeftWin, kRightWin}));
         EXPECT_EQ(player.x, 334.0);
         EXPECT_EQ(player.y, 334.0);
         EXPECT_EQ(player.vx, c.vx);
@@ -147,7 +185,7 @@ TEST(DriftpadPlayer, StepDrawsThenMovesThenSteers) {
 
 TEST(DriftpadPlayer, ScaleThroughZeroInvertsTheBox) {
     player = at(333, 333);
-    keysDown = {VK_RWIN};
+    keysDown = {kRightWin};
     std::vector<hl::Call> log;
     call([] { for (int i = 0; i < 102; ++i) stepPlayer(&player); }, &log);
     keysDown.clear();
@@ -172,7 +210,44 @@ TEST(DriftpadPlayer, RestartClearsAndKeepsTheScale) {
     EXPECT_EQ(player.vy, 1.0);
     EXPECT_EQ(player.scale, 1.5);
     for (int y = 0; y < 1000; y += 7)
-        for (int x = 0; x < 1000; x += 7) ASSERT_EQ(hl::pixel(x, y), black);
+        for (int x = 0; x < 1000; x += 7) ASSERT_EQ(hl::pixel(x, y), kBlack);
+}
+
+// What the pause shows of the countdown: its text in dark red, hanging from (500, 900), and
+// nothing else; gone again once the step is over.
+TEST(DriftpadPlayer, CountdownShowsInDarkRedThroughItsPause) {
+    player = at(333, 333);
+    int secondsLeft = 60;
+    char text[100] = {};
+    int red = 0, left = 1 << 30, top = 1 << 30, sleeps = 0;
+    std::vector<drawkit::Colour> others;
+    const auto region = [](auto each) {
+        for (int y = 860; y < 980; ++y)
+            for (int x = 440; x < 1000; ++x) each(x, y, hl::pixel(x, y));
+    };
+    call([&] { countdownStep(&player, 0, &secondsLeft, text); }, nullptr, [&](const hl::Call& c) {
+        if (c.op != Op::sleep) return;
+        ++sleeps;
+        region([&](int x, int y, drawkit::Colour p) {
+            if (p == kDarkRed) {
+                ++red;
+                left = std::min(left, x);
+                top = std::min(top, y);
+            } else if (p != kBlack) {
+                others.push_back(p);
+            }
+        });
+    });
+    EXPECT_EQ(sleeps, 1);
+    EXPECT_GT(red, 100) << "the text, in RGB (128, 0, 0)";
+    EXPECT_TRUE(others.empty()) << others.size() << " pixels of other colours, the first 0x" << std::hex
+                                << (others.empty() ? 0 : others[0]);
+    EXPECT_GE(left, 500);
+    EXPECT_LT(left, 510);
+    EXPECT_GE(top, 900);
+    EXPECT_LT(top, 912);
+    region([](int x, int y, drawkit::Colour p) { ASSERT_EQ(p, kBlack) << x << "," << y; });
+    EXPECT_EQ(secondsLeft, 59);
 }
 
 TEST(DriftpadPlayer, FrameCountSaturates) {
@@ -214,7 +289,7 @@ Play play(int passes, std::function<Keys(int pass)> script, bool keepLog = true)
     Keys now;
     hl::Config config;
     config.keys = [&](int vk) -> std::uint16_t {
-        if (vk == VK_CONTROL) {
+        if (vk == kCtrl) {
             if (++pass == passes) {
                 hl::stop();
                 return 0;
@@ -222,8 +297,8 @@ Play play(int passes, std::function<Keys(int pass)> script, bool keepLog = true)
             now = script(pass);
             return now.ctrl ? 0x8000 : 0;
         }
-        if (vk == VK_SHIFT) return now.shift ? 0x8000 : 0;
-        if (vk == VK_RETURN) return now.enter ? 0x8000 : 0;
+        if (vk == kShift) return now.shift ? 0x8000 : 0;
+        if (vk == kEnter) return now.enter ? 0x8000 : 0;
         return 0;
     };
     if (keepLog) config.onCall = [&](const hl::Call& c) { p.log.push_back(c); };
@@ -249,8 +324,10 @@ TEST(Driftpad, StartUp) {
     EXPECT_EQ(p.log[1].op, Op::setTextCursor);
     EXPECT_EQ(p.log[1].a[0], 0.0);
     EXPECT_EQ(p.log[2].op, Op::setOutline);
-    EXPECT_EQ(p.log[2].a[0], double(green));
+    EXPECT_EQ(p.log[2].a[0], double(kGreen));
+    EXPECT_EQ(p.log[2].a[1], 1.0);
     EXPECT_EQ(p.log[3].op, Op::setFill);
+    EXPECT_EQ(p.log[3].a[0], double(kBlack));
     EXPECT_EQ(hl::width(), 1000);
     EXPECT_EQ(hl::height(), 1000);
 }
@@ -273,8 +350,8 @@ TEST(Driftpad, PracticeFailsFirstAtThe267thMove) {
             ASSERT_EQ(c.a[3], 533.0 + k);
             ++k;
         }
-    EXPECT_EQ(hl::pixel(333, 433), green) << "the first ellipse's left edge is still there";
-    EXPECT_EQ(hl::pixel(800, 700), black) << "inside the last ellipse";
+    EXPECT_EQ(hl::pixel(333, 433), kGreen) << "the first ellipse's left edge is still there";
+    EXPECT_EQ(hl::pixel(800, 700), kBlack) << "inside the last ellipse";
 }
 
 TEST(Driftpad, CtrlUpRunsNoFrame) {
@@ -297,11 +374,11 @@ TEST(Driftpad, LevelIntroductionsAndWallBars) {
     EXPECT_EQ(level, 2);
     // Bars: columns 40..49 and 950..959, green outline, dark red inside.
     for (int y : {0, 999})
-        for (int x : {40, 45, 49, 950, 955, 959}) EXPECT_EQ(hl::pixel(x, y), green) << x << "," << y;
+        for (int x : {40, 45, 49, 950, 955, 959}) EXPECT_EQ(hl::pixel(x, y), kGreen) << x << "," << y;
     for (int y : {1, 300, 998}) {
-        for (int x : {40, 49, 950, 959}) EXPECT_EQ(hl::pixel(x, y), green) << x << "," << y;
-        for (int x : {41, 48, 951, 958}) EXPECT_EQ(hl::pixel(x, y), darkRed) << x << "," << y;
-        for (int x : {39, 50, 949, 960}) EXPECT_EQ(hl::pixel(x, y), black) << x << "," << y;
+        for (int x : {40, 49, 950, 959}) EXPECT_EQ(hl::pixel(x, y), kGreen) << x << "," << y;
+        for (int x : {41, 48, 951, 958}) EXPECT_EQ(hl::pixel(x, y), kDarkRed) << x << "," << y;
+        for (int x : {39, 50, 949, 960}) EXPECT_EQ(hl::pixel(x, y), kBlack) << x << "," << y;
     }
 }
 
@@ -312,7 +389,7 @@ TEST(Driftpad, CountdownRuns2401FramesAndLeavesNoText) {
     ASSERT_EQ(texts.size(), 2u * 2401) << "each countdown frame draws its text, then erases it";
     auto shown = [&](int seconds) {
         int n = 0;
-        const std::string wanted = "Осталось " + std::to_string(seconds) + " секунд";
+        const std::string wanted = countdown(seconds);
         for (std::size_t i = 0; i < texts.size(); i += 2) n += texts[i] == wanted;
         return n;
     };
@@ -328,18 +405,18 @@ TEST(Driftpad, CountdownRuns2401FramesAndLeavesNoText) {
     ASSERT_GE(p.log.end() - first, 5);
     const hl::Call& before = first[-1];
     EXPECT_EQ(before.op, Op::setOutline);
-    EXPECT_EQ(before.a[0], double(darkRed));
+    EXPECT_EQ(before.a[0], double(kDarkRed));
     EXPECT_EQ(first[0].a[0], 500.0);
     EXPECT_EQ(first[0].a[1], 900.0);
     EXPECT_EQ(first[1].op, Op::sleep);
     EXPECT_EQ(first[2].op, Op::setOutline);
-    EXPECT_EQ(first[2].a[0], double(black));
+    EXPECT_EQ(first[2].a[0], double(kBlack));
     EXPECT_EQ(first[3].op, Op::text);
     EXPECT_EQ(first[4].op, Op::setOutline);
-    EXPECT_EQ(first[4].a[0], double(green));
+    EXPECT_EQ(first[4].a[0], double(kGreen));
 
     for (int y = 880; y < 960; ++y)
-        for (int x = 480; x < 940; ++x) ASSERT_EQ(hl::pixel(x, y), black) << x << "," << y;
+        for (int x = 480; x < 940; ++x) ASSERT_EQ(hl::pixel(x, y), kBlack) << x << "," << y;
 }
 
 TEST(Driftpad, EnterWithoutCtrlClearsOnlyTheCanvas) {
@@ -351,9 +428,9 @@ TEST(Driftpad, EnterWithoutCtrlClearsOnlyTheCanvas) {
     });
     EXPECT_EQ(p.result.out, kLevelUp + kFigureEight + kLevelUp + kWalls);
     EXPECT_EQ(level, 2);
-    EXPECT_EQ(p.texts().back(), "Осталось 58 секунд");
+    EXPECT_EQ(p.texts().back(), countdown(58));
     EXPECT_EQ(p.count(Op::clear), 1);
-    for (int y = 0; y < 1000; y += 50) EXPECT_EQ(hl::pixel(45, y), black) << "bars gone";
+    for (int y = 0; y < 1000; y += 50) EXPECT_EQ(hl::pixel(45, y), kBlack) << "bars gone";
     // The frame after the restart draws the ellipse from (333, 333), unscaled size kept.
     const hl::Call* last = nullptr;
     for (const auto& c : p.log)

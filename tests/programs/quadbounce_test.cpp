@@ -2,6 +2,7 @@
 // the whole program's frames, timing and picture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -141,6 +142,14 @@ TEST(Quadbounce, FirstFrameShowsTheStartCorners) {
         EXPECT_EQ(first.points[i].x, start[i].x);
         EXPECT_EQ(first.points[i].y, start[i].y);
     }
+    // The start corners are far from the edges: the second frame has each one a step further.
+    const auto second = std::find_if(r.log.begin() + 4, r.log.end(), [](const hl::Call& c) { return c.op == Op::polygon; });
+    ASSERT_NE(second, r.log.end());
+    ASSERT_EQ(second->points.size(), 4u);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(second->points[i].x, start[i].x + start[i].vx);
+        EXPECT_EQ(second->points[i].y, start[i].y + start[i].vy);
+    }
     for (const auto& c : r.log) EXPECT_NE(c.op, Op::setTextCursor) << "the cursor mark stays on";
 }
 
@@ -159,10 +168,13 @@ TEST(Quadbounce, FramesAre50MsApart) {
 }
 
 TEST(Quadbounce, CanvasShowsTheCurrentQuadrilateral) {
-    const int frames = 137;
-    runFrames(frames);
-    std::vector<Vertex> v = expectedStart();
-    for (int i = 1; i < frames; ++i) moveVertices(v.data());  // the last frame drew these
+    const Frames r = runFrames(137);
+    // The corners the last frame drew, as it passed them to the kit.
+    const auto last = std::find_if(r.log.rbegin(), r.log.rend(), [](const hl::Call& c) { return c.op == Op::polygon; });
+    ASSERT_NE(last, r.log.rend());
+    ASSERT_EQ(last->points.size(), 4u);
+    std::vector<Vertex> v(4);
+    for (int i = 0; i < 4; ++i) v[i] = {last->points[i].x, last->points[i].y, 0, 0};
     int checked = 0;
     for (const Vertex& c : v)
         if (c.x < 800 && c.y < 600) {

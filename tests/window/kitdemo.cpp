@@ -11,7 +11,11 @@
 //     picture   draws a still picture: a dark red box outlined green from (100, 300) to
 //               (400, 600), and 1-pixel green lines down column width/2 and along row
 //               height*3/4
+//     marks     each frame draws a 2 x 2 mark, waits 1 ms outside the kit, draws another and
+//               pauses 20 ms
 #include <cctype>
+#include <chrono>
+#include <thread>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -54,6 +58,16 @@ int main(int argc, char** argv) {
         drawkit::rectangle(width / 2, 0, width / 2 + 1, height);
         drawkit::rectangle(0, height * 3 / 4, width, height * 3 / 4 + 1);
         for (;;) drawkit::sleep(50);
+    }
+    if (std::strcmp(mode, "marks") == 0) {
+        drawkit::setTextCursor(false);
+        for (int frame = 0;; ++frame) {
+            const int y = (frame * 3) % (height - 2);
+            drawkit::rectangle(0, y, 2, y + 2);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            drawkit::rectangle(3, y, 5, y + 2);
+            drawkit::sleep(20);
+        }
     }
     const int pause = std::strcmp(mode, "busy") == 0 ? 0 : std::strcmp(mode, "short") == 0 ? 1 : 20;
     drawkit::setOutline(0x008000, 1);

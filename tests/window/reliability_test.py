@@ -19,6 +19,7 @@ KITDEMO = os.environ.get("KITDEMO", "")
 DRIFTPAD = os.environ.get("DRIFTPAD", "")
 QUADBOUNCE = os.environ.get("QUADBOUNCE", "")
 GREEN = (0, 128, 0)
+LEVEL_UP = "\nПовышение уровня! ".encode("cp1251")
 ROUNDS = 20
 F_GETPIPE_SZ = 1032
 
@@ -98,6 +99,8 @@ class Reliability(xwin.WindowTest):
             self.assertEqual(p.wait(10), 0)
 
     def test_focus_loss_releases_keys(self):
+        # driftpad asks for Shift only in a frame, that is while Ctrl is held: a Shift tap with
+        # Ctrl up waits in the key's "pressed since" bit, and raises the level in the next frame.
         s = self.screen
         other = s.root.create_window(0, 0, 100, 100, 0, s.d.screen().root_depth, X.InputOutput, X.CopyFromParent)
         other.map()
@@ -105,21 +108,34 @@ class Reliability(xwin.WindowTest):
         with xwin.Program(DRIFTPAD, self.x.name) as p:
             w = s.window_of(p.proc.pid)
             s.focus(w)
+            s.tap("Shift_L")
+            time.sleep(0.2)
             s.key("Control_L", True)
             xwin.wait_for(lambda: p.stats().get("sleeps", 0) > 10)
+            self.assertEqual(p.output().count(LEVEL_UP), 1, "a tap between two polls counts once")
             s.focus(other)
-            # Ctrl goes up while the focus is elsewhere: the window never sees that key-up.
-            time.sleep(0.1)
-            s.key("Control_L", False)
+            # Ctrl, still held, reads up once the focus has gone: the frames stop.
+            time.sleep(0.2)
             stopped = p.fresh_stats()["sleeps"]
             time.sleep(0.3)
             self.assertEqual(p.fresh_stats()["sleeps"], stopped, "frames stop when the focus goes")
+            # Ctrl goes up while the focus is elsewhere: the window never sees that key-up.
+            s.key("Control_L", False)
             s.focus(w)
             time.sleep(0.3)
             self.assertEqual(p.fresh_stats()["sleeps"], stopped, "no key sticks across the focus change")
+            # A Shift tap not yet asked for when the focus goes is forgotten with it.
+            s.tap("Shift_L")
+            time.sleep(0.2)
+            s.focus(other)
+            time.sleep(0.2)
+            s.focus(w)
+            time.sleep(0.2)
             s.key("Control_L", True)
-            xwin.wait_for(lambda: p.stats()["sleeps"] > stopped + 10)
+            xwin.wait_for(lambda: p.stats()["sleeps"] > stopped + 30)
             s.key("Control_L", False)
+            time.sleep(0.1)
+            self.assertEqual(p.output().count(LEVEL_UP), 1, "a press from before the focus loss counted after it")
 
     def test_display_loss_ends_the_process(self):
         for program, dialog in ((QUADBOUNCE, False), (DRIFTPAD, False), (QUADBOUNCE, True)):

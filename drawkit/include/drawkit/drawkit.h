@@ -19,13 +19,16 @@
 // first, waiting while a slow reader keeps taking it but never more than about 2 s, nor 0.1 s
 // for a reader that takes nothing. A reader of stdout that goes away stops only that copy: the
 // console and the program go on.
+//
+// Units. Positions and sizes are canvas pixels, from the top-left corner, x to the right and y
+// down; times are milliseconds. The kit's version is in drawkit/version.h.
 #pragma once
 
 #include <cstdint>
 
 namespace drawkit {
 
-using Colour = std::uint32_t;  // 0x00BBGGRR: red in the low byte
+using Colour = std::uint32_t;  // 0x00BBGGRR: red in the low byte; the top byte is ignored
 
 struct Point {
     std::int32_t x;
@@ -33,14 +36,17 @@ struct Point {
 };
 
 // Opens the drawing window with a client area of width x height pixels, all black, and returns
-// once its canvas exists. Positions given as double are truncated toward zero.
+// once its canvas exists: centred on the screen, or where the window system puts it. Positions
+// given as double are truncated toward zero. Returns false, with the reason on stderr, when the
+// window is already open, when a size is not 1 to 16384 pixels, or when no window can be made
+// (no display, no monospace font).
 bool createWindow(double width, double height, bool centred = true);
 
 // Shows or hides the blinking "_" at the console cursor (shown by default).
 void setTextCursor(bool on);
 
 // Outline colour and width in pixels of later shapes; text is drawn in the outline colour.
-// Widths below 1 count as 1, above 65536 as 65536.
+// Widths below 1 count as 1, above 65536 as 65536. Until set: white, 1 pixel; the fill black.
 void setOutline(Colour colour, int width);
 // Interior colour of later shapes, and the colour clear() fills with.
 void setFill(Colour colour);
@@ -50,11 +56,13 @@ void setFill(Colour colour);
 // reach any distance past the canvas; what falls on it is drawn.
 void rectangle(double x1, double y1, double x2, double y2);
 void ellipse(double x1, double y1, double x2, double y2);  // inscribed in the box
-// Closed polygon through the points in order, filled (even-odd) and outlined.
+// Closed polygon through the points in order, filled (even-odd) and outlined. Nothing for no
+// points (null, or a count below 1).
 void polygon(const Point* points, int count);
 
-// CP1251 text with its top-left corner at (x, y), in the outline colour. Only glyph pixels
-// change, so the same text drawn again in the background colour erases it exactly.
+// CP1251 text with its top-left corner at (x, y), in the outline colour, 24 pixels to the em,
+// nothing for a null or empty string. Only glyph pixels change, so the same text drawn again in
+// the background colour erases it exactly.
 void text(double x, double y, const char* cp1251);
 
 // Fills the whole canvas with the fill colour.
@@ -67,10 +75,21 @@ void sleep(int milliseconds);
 
 }  // namespace drawkit
 
-#ifndef _WIN32
+#ifdef _WIN32
+// Windows has GetAsyncKeyState and the virtual-key codes itself, as described below (except that
+// it sees keys whichever window has the focus).
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#else
 // The key's state: 0x8000 while it is down, plus 0x0001 if it went down since the previous
 // query of the same key. Keys count only while the drawing window has the keyboard focus; when
-// it loses the focus every key is up, and no press from before counts after it.
+// it loses the focus every key is up, and no press from before counts after it. Codes outside
+// 1 to 255 are always 0.
 // A program that does nothing but query keys is waiting for one: after 100 queries in a row
 // with no other kit call between them, each further query first waits 4 ms.
 short GetAsyncKeyState(int vk);

@@ -1,10 +1,18 @@
 // The headless backend: runs a program's main with no window, on a virtual clock, with keys
-// chosen by the caller, and keeps what it printed and drew. For tests and benchmarks.
+// chosen by the caller, and keeps what it printed and drew. For tests and benchmarks: link it
+// (drawkit::headless, pkg-config drawkit-headless) in place of the window kit, never with it,
+// and build the program with its main renamed (-Dmain=program_main) to call it from a test.
 //
 //     headless::Config config;
 //     config.keys = [](int vk) -> std::uint16_t { return vk == VK_CONTROL ? 0x8000 : 0; };
 //     config.maxCalls = 10000;
 //     headless::Result result = headless::run(program_main, config);
+//
+// Threads. Everything here, and the program's own kit calls, on one thread, one run at a time;
+// the callbacks run on that thread, inside the program's kit calls.
+//
+// Output. From the program's createWindow() to the end of run(), what the process writes to
+// stdout (printf, std::cout, write(1, ...)) goes to Result::out only; stdout is back after it.
 #pragma once
 
 #include <cstdint>
@@ -45,12 +53,13 @@ struct Result {
 };
 
 // A kit failure (such as drawing before the window is open), which ends a real run with exit
-// code 1.
+// code 1. Its message also goes to stderr.
 struct Failure : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// Runs entry from a fresh kit to its end, a limit or stop(). Throws Failure on a kit failure.
+// Runs entry from a fresh kit to its end, a limit or stop(). Throws Failure on a kit failure;
+// other exceptions, from the program or a callback, pass through, the run ended.
 Result run(int (*entry)(), const Config& config = {});
 
 // From a callback: the next operation unwinds the run.
@@ -58,11 +67,15 @@ void stop();
 // Virtual milliseconds since the run began; sleep() advances them.
 std::int64_t now();
 
-// The last run's canvas, until the next run.
+// The last run's canvas, until the next run; width() and height() are 0 when it opened none.
 int width();
 int height();
-Colour pixel(int x, int y);  // 0x00BBGGRR, as the program's colours
-// The canvas as PNG, with the console overlay drawn over a copy when withConsole is set.
+// 0x00BBGGRR, as the program's colours; only for a canvas, with 0 <= x < width() and
+// 0 <= y < height().
+Colour pixel(int x, int y);
+// The canvas as a PNG file, with the console overlay drawn over a copy when withConsole is set.
+// False, with the reason in *error when given, when there is no canvas or the file cannot be
+// written.
 bool savePng(const char* path, bool withConsole, std::string* error = nullptr);
 
 }  // namespace drawkit::headless

@@ -1,0 +1,79 @@
+"""Time in a real X window under a private Xvfb: pauses last as long as asked, quadbounce shows a
+frame every 50 ms, and a pause shows at once what was drawn before it. The bounds hold on a
+loaded machine with two cores: the kit's pauses are measured by its statistics, on the steady
+clock, and only medians are held to a millisecond."""
+
+import os
+import statistics
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(__file__))
+import xwin  # noqa: E402
+from Xlib import X  # noqa: E402
+
+KITDEMO = os.environ.get("KITDEMO", "")
+DRIFTPAD = os.environ.get("DRIFTPAD", "")
+QUADBOUNCE = os.environ.get("QUADBOUNCE", "")
+MS = 1000000  # nanoseconds
+
+
+class Timing(xwin.WindowTest):
+    def test_pauses_last_as_long_as_asked(self):
+        # driftpad's practice pauses 10 ms a frame while Ctrl is held, quadbounce 50 ms.
+        for program, asked, pauses in ((DRIFTPAD, 10, 200), (QUADBOUNCE, 50, 60)):
+            with self.subTest(program=os.path.basename(program)):
+                with xwin.Program(program, self.x.name) as p:
+                    w = self.screen.window_of(p.proc.pid)
+                    if program == DRIFTPAD:
+                        self.screen.focus(w)
+                        self.screen.key("Control_L", True)
+                    s = xwin.wait_for(lambda: (lambda s: s if s.get("sleeps", 0) >= pauses else None)(p.stats()))
+                    over = s["recent_pause_over_ns"]
+                    self.assertGreaterEqual(len(over), min(pauses, 128))
+                    self.assertGreaterEqual(s["pause_over_min_ns"], 0, f"a pause of {asked} ms ended early")
+                    median = statistics.median(over)
+                    self.assertLess(median, 1 * MS, f"pauses of {asked} ms take {median / MS:.3f} ms longer")
+                    if program == DRIFTPAD:
+                        self.screen.key("Control_L", False)
+
+    def test_quadbounce_shows_a_frame_every_50_ms(self):
+        with xwin.Program(QUADBOUNCE, self.x.name) as p:
+            w = self.screen.window_of(p.proc.pid)
+            xwin.wait_for(lambda: p.stats().get("sleeps", 0) > 5)
+            # The program's pace, from its pauses over 3 s: one a frame.
+            first = p.fresh_stats()
+            time.sleep(3)
+            last = p.fresh_stats()
+            frames = last["sleeps"] - first["sleeps"]
+            period = (last["written_ns"] - first["written_ns"]) / frames / MS
+            self.assertTrue(48.5 <= period <= 55, f"a frame every {period:.1f} ms")
+            # The window's pace, from grabs below the console's first row (the cursor mark blinks
+            # there): the picture changes with every frame.
+            changes, last_picture = [], None
+            end = time.monotonic() + 2.5
+            while time.monotonic() < end:
+                picture = w.get_image(0, 24, 800, 576, X.ZPixmap, 0xFFFFFFFF).data
+                if picture != last_picture:
+                    changes.append(time.monotonic())
+                    last_picture = picture
+            gaps = [b - a for a, b in zip(changes[1:], changes[2:])]
+            self.assertGreater(len(gaps), 20, f"{len(changes)} pictures in 2.5 s")
+            shown = statistics.median(gaps) * 1000
+            self.assertTrue(40 <= shown <= 60, f"a new picture every {shown:.1f} ms")
+
+    def test_a_pause_shows_what_was_drawn_before_it(self):
+        # Each frame of kitdemo's marks draws a mark, which the window shows at once after the
+        # quiet pause before; 1 ms later a second mark, and a pause. Drawing alone would wait for
+        # the 6 ms repaint gap, until 5 ms into the pause; the pause asks for its repaint, which
+        # comes within 4 ms of the last one, 3 ms into the pause.
+        with xwin.Program(KITDEMO, self.x.name, args=["marks"]) as p:
+            self.screen.window_of(p.proc.pid)
+            s = xwin.wait_for(lambda: (lambda s: s if len(s.get("recent_pause_shown_ns", [])) >= 100 else None)(p.stats()))
+            shown = statistics.median(s["recent_pause_shown_ns"])
+            self.assertLess(shown, 4 * MS, f"shown {shown / MS:.2f} ms into the pause, in the median")
+
+
+if __name__ == "__main__":
+    unittest.main(argv=[sys.argv[0]] + sys.argv[1:], verbosity=2)
