@@ -35,9 +35,11 @@ struct Point {
     std::int32_t y;
 };
 
-// Opens the drawing window with a client area of width x height pixels, all black, and returns
-// once its canvas exists: centred on the screen, or where the window system puts it. Positions
-// given as double are truncated toward zero. Returns false, with the reason on stderr, when the
+// Opens the drawing window on a canvas of width x height pixels, all black, and returns once the
+// canvas exists: centred on the screen, or where the window system puts it. The window shows
+// the canvas at its own size where that fits the screen, smaller where it does not, larger on a
+// dense screen, or at the factor DRAWKIT_SCALE gives; the canvas and its coordinates are the
+// same whatever the window's size. Positions given as double are truncated toward zero. Returns false, with the reason on stderr, when the
 // window is already open, when a size is not 1 to 16384 pixels, or when no window can be made
 // (no display, no monospace font).
 bool createWindow(double width, double height, bool centred = true);
