@@ -11,8 +11,8 @@
 //     picture   draws a still picture: a dark red box outlined green from (100, 300) to
 //               (400, 600), and 1-pixel green lines down column width/2 and along row
 //               height*3/4
-//     marks     each frame draws a 2 x 2 mark, waits 1 ms outside the kit, draws another and
-//               pauses 20 ms
+//     marks     each frame draws a 2 x 2 mark, waits 1 ms outside the kit, draws another, waits
+//               1 ms more and pauses 20 ms
 #include <cctype>
 #include <chrono>
 #include <thread>
@@ -66,6 +66,7 @@ int main(int argc, char** argv) {
             drawkit::rectangle(0, y, 2, y + 2);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
             drawkit::rectangle(3, y, 5, y + 2);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
             drawkit::sleep(20);
         }
     }

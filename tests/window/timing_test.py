@@ -65,14 +65,14 @@ class Timing(xwin.WindowTest):
 
     def test_a_pause_shows_what_was_drawn_before_it(self):
         # Each frame of kitdemo's marks draws a mark, which the window shows at once after the
-        # quiet pause before; 1 ms later a second mark, and a pause. Drawing alone would wait for
-        # the 6 ms repaint gap, until 5 ms into the pause; the pause asks for its repaint, which
-        # comes within 4 ms of the last one, 3 ms into the pause.
+        # quiet pause before; 1 ms later a second mark, 1 ms later a pause. Drawing alone would
+        # wait for the 6 ms repaint gap, until 4 ms into the pause; the pause asks for its repaint,
+        # which comes within 4 ms of the last one, 2 ms into the pause.
         with xwin.Program(KITDEMO, self.x.name, args=["marks"]) as p:
             self.screen.window_of(p.proc.pid)
             s = xwin.wait_for(lambda: (lambda s: s if len(s.get("recent_pause_shown_ns", [])) >= 100 else None)(p.stats()))
             shown = statistics.median(s["recent_pause_shown_ns"])
-            self.assertLess(shown, 4 * MS, f"shown {shown / MS:.2f} ms into the pause, in the median")
+            self.assertLess(shown, 3 * MS, f"shown {shown / MS:.2f} ms into the pause, in the median")
 
 
 if __name__ == "__main__":
