@@ -5,6 +5,7 @@
 #   ./project.sh test                        runs every test through CTest
 #   ./project.sh bench                       runs the benchmarks and prints their table
 #   ./project.sh pictures                    draws docs/*.png, the README's pictures
+#   ./project.sh windows [test]              cross-builds the .exe files (and tests them under Wine)
 #   ./project.sh package                     makes the Debian packages in the build folder
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -14,6 +15,9 @@ TEST_PACKAGES=(libgtest-dev xvfb xdotool x11-utils python3 python3-xlib openbox 
 # cpack's Debian packages: dpkg-shlibdeps computes their dependencies, file finds the binaries.
 PACKAGE_PACKAGES=(dpkg-dev file)
 BENCH_PACKAGES=(libbenchmark-dev)
+# Windows: the mingw-w64 cross compiler (POSIX threads) and Wine to run the .exe files.
+WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix wine wine64)
+WINDOWS_BUILD_DIR=${WINDOWS_BUILD_DIR:-build-windows}
 BUILD_DIR=${BUILD_DIR:-build}
 JOBS=$(nproc 2>/dev/null || echo 2)
 
@@ -65,6 +69,21 @@ case "${1:-run}" in
     build -DDRAWKIT_TESTS=OFF
     cd "$BUILD_DIR"
     exec cpack -G DEB
+    ;;
+  windows)
+    # driftpad.exe and quadbounce.exe in build-windows; "windows test" also runs them under Wine.
+    install_missing "${WINDOWS_PACKAGES[@]}"
+    [ "${2:-}" != test ] || install_missing "${TEST_PACKAGES[@]}" googletest
+    cmake -S . -B "$WINDOWS_BUILD_DIR" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DDRAWKIT_TESTS=OFF >/dev/null
+    cmake --build "$WINDOWS_BUILD_DIR" -j "$JOBS"
+    if [ "${2:-}" = test ]; then
+      # Everything runs in the build folder's own Wine prefix; its processes end at the end.
+      status=0
+      ctest --test-dir "$WINDOWS_BUILD_DIR/tests/wine" --output-on-failure --timeout 600 -j "$JOBS" || status=$?
+      WINEPREFIX="$(cd "$WINDOWS_BUILD_DIR" && pwd)/wine-prefix" wineserver -k 2>/dev/null || true
+      exit "$status"
+    fi
     ;;
   *)
     echo "usage: $0 run [driftpad|quadbounce] | test | bench | pictures | package" >&2

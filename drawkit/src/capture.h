@@ -74,6 +74,17 @@ class StdoutCapture {
     std::size_t owed_ = 0;
     bool roundOpen_ = false;
     std::string utf8_;
+
+#ifdef _WIN32
+    // On Windows stdout is fully buffered while captured (MinGW's printf writes an unbuffered
+    // stream a character at a time), and this thread flushes it every few milliseconds and when
+    // finish() asks; it alone may wait for stdout's lock while the pipe is full.
+    void flushLoop();
+    std::thread flusher_;
+    void* flushWake_ = nullptr;  // an event: flush now, or stop
+    std::atomic<bool> flusherStops_{false};
+    std::atomic<std::uint64_t> flushAsked_{0}, flushDone_{0};
+#endif
 };
 
 }  // namespace drawkit

@@ -3,6 +3,10 @@
 // and echoes it. Both ends are binary, so "\n" stays one byte and the echo passes the exact
 // bytes on; to a console the echo goes as UTF-16, so that Russian reads right.
 //
+// stdout itself is fully buffered meanwhile: MinGW's printf writes an unbuffered stream one
+// character at a time, a system call each (about 50 us under Wine). A thread of the capture's own
+// flushes it every kFlushMs and before each finish() round.
+//
 // An anonymous pipe cannot be waited on, so the reader looks at the pipe with PeekNamedPipe and
 // reads only what is there: the bytes a finish() round owes are then known exactly, since no
 // read is ever in flight while it counts them.
@@ -30,6 +34,7 @@ constexpr auto kFinishLimit = std::chrono::seconds(2);
 // The reader looks at an empty pipe this often: soon after text came, less often when quiet.
 constexpr DWORD kBusyPollMs = 1, kQuietPollMs = 3;
 constexpr auto kBusySpell = std::chrono::milliseconds(50);
+constexpr DWORD kFlushMs = 4;
 
 std::mutex runningMutex;
 StdoutCapture* running = nullptr;
@@ -82,9 +87,13 @@ bool StdoutCapture::start(Sink sink, Echo echo, std::string& error) {
     _dup2(ends[1], 1);
     _close(ends[1]);
     SetStdHandle(STD_OUTPUT_HANDLE, osHandle(1));  // for WriteFile(GetStdHandle(...)) too
-    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    std::setvbuf(stdout, nullptr, _IOFBF, 1 << 12);
     owner_ = pid_t(GetCurrentProcessId());
     reader_ = std::thread([this] { readLoop(); });
+    flushWake_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    flusherStops_ = false;
+    flushAsked_ = flushDone_ = 0;
+    flusher_ = std::thread([this] { flushLoop(); });
 
     static std::once_flag atExit;
     std::call_once(atExit, [] { std::atexit(finishRunning); });
@@ -187,12 +196,30 @@ void StdoutCapture::readLoop() {
     roundDone_.notify_all();
 }
 
+void StdoutCapture::flushLoop() {
+    while (!flusherStops_.load()) {
+        WaitForSingleObject(flushWake_, kFlushMs);
+        const std::uint64_t asked = flushAsked_.load();
+        std::fflush(stdout);
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            flushDone_ = asked;
+        }
+        roundDone_.notify_all();
+    }
+}
+
 void StdoutCapture::finish() {
     if (currentReader == this || owner_.load() != pid_t(GetCurrentProcessId())) return;
     std::unique_lock<std::mutex> lock(mutex_);
     if (!reading_) return;
-    const std::uint64_t round = requested_.fetch_add(1) + 1;
     const Clock::time_point begin = Clock::now();
+    // What the program wrote is in stdout's buffer first: the flusher moves it into the pipe,
+    // unless the program holds stdout while the pipe is full, which the round below sorts out.
+    const std::uint64_t flush = flushAsked_.fetch_add(1) + 1;
+    SetEvent(flushWake_);
+    roundDone_.wait_until(lock, begin + kStillLimit, [&] { return flushDone_.load() >= flush || !reading_; });
+    const std::uint64_t round = requested_.fetch_add(1) + 1;
     while (reading_ && handled_ < round) {
         const Clock::time_point moved{std::chrono::duration_cast<Clock::duration>(
             std::chrono::nanoseconds(progressNs_.load()))};
@@ -221,6 +248,13 @@ void StdoutCapture::stop() {
     }
     std::fflush(stdout);
     finish();
+    flusherStops_ = true;
+    SetEvent(flushWake_);
+    flusher_.join();
+    CloseHandle(flushWake_);
+    flushWake_ = nullptr;
+    std::fflush(stdout);
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
     _dup2(saved_, 1);  // closes the pipe's last write end: the reader sees the end
     SetStdHandle(STD_OUTPUT_HANDLE, osHandle(1));
     reader_.join();

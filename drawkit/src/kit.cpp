@@ -254,11 +254,15 @@ void sleep(int milliseconds) {
 
 }  // namespace drawkit
 
-#ifndef _WIN32  // Windows has its own
+#ifdef _WIN32
+// Windows has its own GetAsyncKeyState. Programs built against the headless kit there call this
+// one instead: they are compiled with -DGetAsyncKeyState=drawkit_GetAsyncKeyState.
+extern "C" short drawkit_GetAsyncKeyState(int vk) {
+#else
 short GetAsyncKeyState(int vk) {
+#endif
     using namespace drawkit;
     ready({Op::key, {double(vk)}, nullptr, nullptr, 0});
     if (const int pause = kit().keyPolls.query()) backend::idle(pause);
     return short(backend::key(vk));
 }
-#endif

@@ -288,7 +288,9 @@ void Window::run(bool centred) {
     kit().handoff.setWake([this] { SetEvent(wakeEvent_); });
     started_.set_value(std::string());
     if (!go_.get_future().get()) {
-        DestroyWindow(window_);
+        const HWND made = window_;
+        window_ = nullptr;  // its WM_DESTROY is expected
+        DestroyWindow(made);
         return;
     }
     if (!console_) EnableMenuItem(menu, kShowConsole, MF_BYCOMMAND | MF_GRAYED);

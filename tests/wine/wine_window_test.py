@@ -15,6 +15,7 @@ BUILD = os.path.abspath(os.environ.get("DRAWKIT_WINDOWS_BUILD", "build-windows")
 PREFIX = os.path.join(BUILD, "wine-prefix")
 DRIFTPAD = os.path.join(BUILD, "driftpad", "driftpad.exe")
 QUADBOUNCE = os.path.join(BUILD, "quadbounce", "quadbounce.exe")
+KITDEMO = os.path.join(BUILD, "tests", "wine", "kitdemo.exe")
 GREEN = (0, 128, 0)
 GREY = (192, 192, 192)
 QUESTION = "Функция main() не завершена. Программа все еще работает. Прервать?    "
@@ -57,22 +58,42 @@ def green_box(image):
     return (len(xs), min(xs), min(ys), max(xs), max(ys)) if xs else (0, None, None, None, None)
 
 
-class WineWindows(xwin.WindowTest):
+def greenish(image):
+    """How many pixels are mostly green: the trail, also where it is shrunk by averaging."""
+    count = 0
+    for y in range(image.height):
+        for x in range(image.width):
+            r, g, b = image.rgb(x, y)
+            count += g > 40 and r < 40 and b < 40
+    return count
+
+
+class WineTest(xwin.WindowTest):
+    """A private Xvfb of SCREEN's size with openbox; Wine's processes end with each test."""
+
     @classmethod
     def setUpClass(cls):
         prepare_prefix()
 
+    SCREEN = (1280, 1100)  # room for driftpad's 1000 x 1000 with Wine's frame
+    WINDOW_MANAGER = True
+
     def setUp(self):
-        super().setUp()
-        self.wm = xwin.WindowManager(self.x.name)
+        self.x = xwin.Xvfb(*self.SCREEN)
+        self.screen = xwin.Screen(self.x.name)
+        self.wm = xwin.WindowManager(self.x.name) if self.WINDOW_MANAGER else None
 
     def tearDown(self):
         stop_wine()
-        self.wm.__exit__()
+        if self.wm:
+            self.wm.__exit__()
         super().tearDown()
 
     def start(self, exe):
-        program = xwin.Program("wine", self.x.name, env=wine_env(self.x.name), args=(exe,))
+        return self.start_args(exe)
+
+    def start_args(self, exe, *args):
+        program = xwin.Program("wine", self.x.name, env=wine_env(self.x.name), args=(exe, *args))
         self.addCleanup(program.__exit__)
         return program
 
@@ -96,6 +117,8 @@ class WineWindows(xwin.WindowTest):
         xwin.wait_for(lambda: len(set(s.grab(box).raw)) > 2, timeout)
         return box
 
+
+class WineWindows(WineTest):
     def test_window_size_title_and_fixed_size(self):
         for exe, size in ((QUADBOUNCE, (800, 600)), (DRIFTPAD, (1000, 1000))):
             with self.subTest(exe=os.path.basename(exe)):
@@ -107,12 +130,37 @@ class WineWindows(xwin.WindowTest):
                 hints = w.get_wm_normal_hints()
                 self.assertEqual((hints.min_width, hints.min_height), size)
                 self.assertEqual((hints.max_width, hints.max_height), size)
-                # Centred on the 1280 x 1024 screen, framed: the client area's middle is the
-                # screen's, give or take the frame.
+                # Centred on the screen, framed: the client area's middle is the screen's, give
+                # or take the frame.
                 x, y, width, height = s.geometry(w)
-                self.assertLessEqual(abs(x + width / 2 - 640), 10)
-                self.assertLessEqual(abs(y + height / 2 - 512), 30)
+                self.assertLessEqual(abs(x + width / 2 - self.SCREEN[0] / 2), 10)
+                self.assertLessEqual(abs(y + height / 2 - self.SCREEN[1] / 2), 30)
                 p.__exit__()
+                stop_wine()
+
+    def test_the_user_sets_the_scale(self):
+        for scale, size in (("0.5", (400, 300)), ("1.25", (1000, 750))):
+            with self.subTest(scale=scale):
+                env = dict(wine_env(self.x.name), DRAWKIT_SCALE=scale)
+                p = xwin.Program("wine", self.x.name, env=env, args=(QUADBOUNCE,))
+                with p:
+                    s = self.screen
+                    w = s.window_of(p.proc.pid)
+                    self.assertEqual(s.geometry(w)[2:], size)
+                    xwin.wait_for(lambda: green_box(s.grab(w))[0])
+                stop_wine()
+
+    def test_stdout_keeps_every_byte_on_the_way_out(self):
+        # kitdemo prints its greeting and n numbered lines, then returns 3 from main or calls
+        # exit(4): each way, every byte reaches the pipe, "\n" unchanged.
+        lines = 3000
+        expected = b"drawkit demo \xcf\xf0\xe8\xe2\xe5\xf2\n" + b"".join(b"line %d\n" % i for i in range(lines))
+        for mode, code in (("return", 3), ("exit", 4)):
+            with self.subTest(mode=mode):
+                p = xwin.Program("wine", self.x.name, env=wine_env(self.x.name), args=(KITDEMO, mode, str(lines)))
+                with p:
+                    self.assertEqual(p.wait(30), code)
+                    self.assertEqual(p.output(), expected)
                 stop_wine()
 
     def test_quadbounce_draws_a_growing_green_outline_and_a_blinking_cursor(self):
@@ -177,24 +225,177 @@ class WineWindows(xwin.WindowTest):
         xwin.wait_for(lambda: green_box(s.grab(w))[0])
         for round in range(2):
             with self.subTest(round=round):
+                before = p.fresh_stats()
                 s.close(w)
                 box = self.dialog(w)
                 self.assertEqual(s.title(box), windows_path(QUADBOUNCE))
-                # The program waits while the question is open.
-                held = p.fresh_stats()["sleeps"]
-                time.sleep(0.5)
-                self.assertLessEqual(p.fresh_stats()["sleeps"], held + 1)
+                time.sleep(1)
                 s.focus(box)
                 s.tap("Escape")
                 self.dialog(w, shown=False)
-                going = p.fresh_stats()["sleeps"]
-                xwin.wait_for(lambda: p.fresh_stats()["sleeps"] > going + 5, 10)
+                after = p.fresh_stats()
+                # The program waited while the question was open (a second of the time between
+                # the two), and goes on after Cancel.
+                seconds = (after["written_ns"] - before["written_ns"]) / 1e9
+                self.assertGreater(seconds, 1)
+                self.assertLess(after["sleeps"] - before["sleeps"], (seconds - 1) * 20 + 4)
+                xwin.wait_for(lambda: p.fresh_stats()["sleeps"] > after["sleeps"] + 5, 10)
                 self.assertIsNone(p.proc.poll())
         s.close(w)
         box = self.dialog(w)
         s.focus(box)
         s.tap("Return")
         self.assertEqual(p.wait(15), 0)
+
+    def test_ok_hands_on_everything_printed(self):
+        # kitdemo prints "frame N" every frame; after OK the output ends with a whole line, and
+        # every frame up to it is there, in order.
+        p = self.start_args(KITDEMO, "count")
+        s = self.screen
+        w = s.window_of(p.proc.pid)
+        xwin.wait_for(lambda: p.output().count(b"\n") > 20)
+        s.close(w)
+        box = self.dialog(w)
+        s.focus(box)
+        s.tap("Return")
+        self.assertEqual(p.wait(15), 0)
+        lines = p.output().split(b"\n")
+        self.assertEqual(lines[-1], b"", "ends with a whole line")
+        self.assertEqual(lines[0], b"drawkit demo \xcf\xf0\xe8\xe2\xe5\xf2")
+        frames = lines[1:-1]
+        self.assertGreaterEqual(len(frames), 20)
+        self.assertEqual(frames, [b"frame %d" % i for i in range(len(frames))])
+
+    def test_the_kits_console_is_made_hidden(self):
+        # Its own console window, titled as the program, exists but is not shown.
+        p = self.start(QUADBOUNCE)
+        s = self.screen
+        w = s.window_of(p.proc.pid)
+        xwin.wait_for(lambda: green_box(s.grab(w))[0])
+        consoles = [c for c in s.windows() if c.id != w.id and s.title(c) == windows_path(QUADBOUNCE)
+                    and c.get_attributes().map_state != xwin.X.IsViewable]
+        self.assertTrue(consoles, "no hidden console window")
+
+    def test_failures_exit_1_with_the_message(self):
+        message = "Ошибка: Окно рисования не создано!    "
+        cases = [
+            # name, program and arguments, display, reason on stderr, shown in a box
+            ("no display", [DRIFTPAD], None, "cannot make the drawing window", False),
+            ("impossible size", [KITDEMO, "0", "0"], True, "cannot open a drawing window of 0 x 0 pixels", True),
+        ]
+        for name, argv, display, reason, box in cases:
+            with self.subTest(name):
+                env = wine_env(self.x.name if display else None)
+                if not display:
+                    env.pop("DISPLAY", None)
+                started = time.monotonic()
+                p = subprocess.Popen(["wine", *argv], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                     start_new_session=True)
+                try:
+                    if box:
+                        w = self.screen.window_of(p.pid)
+                        self.assertEqual(self.screen.title(w), windows_path(argv[0]))
+                        xwin.wait_for(lambda: len(set(self.screen.grab(w).raw)) > 2)
+                        self.screen.focus(w)
+                        self.screen.tap("Return")
+                    self.assertEqual(p.wait(30), 1)
+                    if not box:
+                        self.assertLess(time.monotonic() - started, 5.0)
+                    errors = p.stderr.read().decode()
+                finally:
+                    if p.poll() is None:
+                        os.killpg(p.pid, 9)
+                    p.wait()
+                    p.stderr.close()
+                self.assertIn(reason, errors)
+                self.assertIn(message, errors)
+                stop_wine()
+
+
+class SmallScreen(WineTest):
+    SCREEN = (1024, 768)
+
+    def test_driftpad_fits_and_shows_its_thin_trail(self):
+        p = self.start(DRIFTPAD)
+        s = self.screen
+        w = s.window_of(p.proc.pid)
+        x, y, width, height = s.geometry(w)
+        self.assertEqual(width, height)
+        self.assertLess(height, 768 - 20)
+        self.assertGreater(height, 768 - 80)
+        self.assertGreaterEqual(y, 0)
+        # The ellipse's 1-pixel outline stays visible when shrunk: averaged, not dropped.
+        s.focus(w)
+        s.key("Control_L", True)
+        xwin.wait_for(lambda: greenish(s.grab(w)) > 500)
+        s.key("Control_L", False)
+
+
+class SystemMenu(WineTest):
+    # Without a window manager, Wine draws the frame and the system menu itself (openbox would
+    # take Alt+Space for its own menu).
+    WINDOW_MANAGER = False
+
+    def open_menu_item(self, window, ups):
+        """Opens the window's system menu and picks the item ups places above its end."""
+        s = self.screen
+        s.focus(window)
+        s.key("Alt_L", True)
+        s.tap("space")
+        s.key("Alt_L", False)
+        xwin.wait_for(lambda: self.viewable(lambda c: transient_for(c) == window.id))
+        for _ in range(ups):
+            s.tap("Up")
+        s.tap("Return")
+
+    def viewable(self, condition):
+        found = []
+        for c in self.screen.windows():
+            try:
+                if c.get_attributes().map_state == xwin.X.IsViewable and condition(c):
+                    found.append(c)
+            except Exception:
+                pass
+        return found
+
+    def test_show_console_shows_and_hides_the_kits_console(self):
+        p = self.start(KITDEMO)
+        s = self.screen
+        w = s.window_of(p.proc.pid)
+        title = windows_path(KITDEMO)
+        consoles = lambda: self.viewable(lambda c: c.id != w.id and s.title(c) == title)  # noqa: E731
+        xwin.wait_for(lambda: p.output())
+        self.assertEqual(consoles(), [])
+        self.open_menu_item(w, 2)  # "Show Console", above "About Library..."
+        console = xwin.wait_for(consoles, 10)[0]
+        # It mirrors what the program printed: one line of text at the top.
+        def text_rows():
+            image = s.grab(console)
+            return [y for y in range(image.height) if any(image.rgb(x, y) != (0, 0, 0) for x in range(image.width))]
+        rows = xwin.wait_for(text_rows, 10)
+        self.assertLess(max(rows), 32, "one line, in the first row")
+        self.open_menu_item(w, 2)
+        xwin.wait_for(lambda: consoles() == [], 10)
+
+    def test_about_library_tells_the_kit_and_the_program_goes_on(self):
+        p = self.start(KITDEMO)
+        s = self.screen
+        w = s.window_of(p.proc.pid)
+        self.open_menu_item(w, 1)
+        box = xwin.wait_for(lambda: self.viewable(lambda c: s.title(c) == "About Library"), 10)[0]
+        before = p.fresh_stats()
+        time.sleep(0.5)
+        after = p.fresh_stats()
+        self.assertGreater(after["repaints"] - before["repaints"], 10, "the window goes on while it is open")
+        s.focus(box)
+        s.tap("Return")
+        xwin.wait_for(lambda: not self.viewable(lambda c: s.title(c) == "About Library"), 10)
+        self.assertIsNone(p.proc.poll())
+
+
+def transient_for(window):
+    t = window.get_wm_transient_for()
+    return t.id if t is not None else None
 
 
 if __name__ == "__main__":

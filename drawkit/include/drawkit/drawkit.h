@@ -78,8 +78,9 @@ void sleep(int milliseconds);
 }  // namespace drawkit
 
 #ifdef _WIN32
-// Windows has GetAsyncKeyState and the virtual-key codes itself, as described below (except that
-// it sees keys whichever window has the focus).
+// Windows has GetAsyncKeyState and the virtual-key codes itself, as described below, except that
+// it sees keys whichever window has the focus, and that a program that only polls keys is not
+// slowed down: it takes a whole core while it waits.
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
