@@ -39,6 +39,13 @@ build() {
   cmake --build "$BUILD_DIR" -j "$JOBS"
 }
 
+# The .exe files and their Wine tests, cross-built with mingw-w64 into WINDOWS_BUILD_DIR.
+build_windows() {
+  cmake -S . -B "$WINDOWS_BUILD_DIR" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DDRAWKIT_TESTS=OFF >/dev/null
+  cmake --build "$WINDOWS_BUILD_DIR" -j "$JOBS"
+}
+
 case "${1:-run}" in
   run)
     program=${2:-driftpad}
@@ -48,8 +55,10 @@ case "${1:-run}" in
     exec "$BUILD_DIR/$program/$program"
     ;;
   test)
-    install_missing "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
-    build -DDRAWKIT_TESTS=ON
+    # Linux and Windows: the Wine tests of the cross-built .exe files run as one test of the suite.
+    install_missing "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}" googletest
+    build_windows
+    build -DDRAWKIT_TESTS=ON -DDRAWKIT_WINDOWS_BUILD="$(cd "$WINDOWS_BUILD_DIR" && pwd)"
     cd "$BUILD_DIR"
     exec ctest --output-on-failure --timeout 600 -j "$JOBS"
     ;;
@@ -74,9 +83,7 @@ case "${1:-run}" in
     # driftpad.exe and quadbounce.exe in build-windows; "windows test" also runs them under Wine.
     install_missing "${WINDOWS_PACKAGES[@]}"
     [ "${2:-}" != test ] || install_missing "${TEST_PACKAGES[@]}" googletest
-    cmake -S . -B "$WINDOWS_BUILD_DIR" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DDRAWKIT_TESTS=OFF >/dev/null
-    cmake --build "$WINDOWS_BUILD_DIR" -j "$JOBS"
+    build_windows
     if [ "${2:-}" = test ]; then
       # Everything runs in the build folder's own Wine prefix; its processes end at the end.
       status=0
