@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "font.h"
 #include "glyphs.h"
+#include "handoff.h"
 
 namespace drawkit {
 
@@ -86,6 +88,18 @@ void Overlay::draw(std::uint32_t* pixels, int stride, const ConsoleModel& consol
         }
     }
     if (cursor) blit(pixels, stride, '_', console.column * cellWidth_, console.row * pitch_, top, bottom);
+}
+
+std::pair<int, int> Overlay::changedRows(const ConsoleModel& shown, bool shownCursor, const ConsoleModel& now,
+                                         bool cursor) const {
+    int first = 0, last = 0;
+    const auto widenToRow = [&](int r) { widenRows(first, last, band(r).first, band(r).second); };
+    for (int r = 0; r < kConsoleRows; ++r)
+        if (std::memcmp(now.cells[r], shown.cells[r], kConsoleColumns) != 0) widenToRow(r);
+    const bool moved = now.row != shown.row || now.column != shown.column;
+    if (shownCursor && (!cursor || moved)) widenToRow(shown.row);
+    if (cursor && (!shownCursor || moved)) widenToRow(now.row);
+    return {first, last};
 }
 
 }  // namespace drawkit

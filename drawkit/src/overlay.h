@@ -25,6 +25,12 @@ class Overlay {
     void draw(std::uint32_t* pixels, int stride, const ConsoleModel& console, bool cursor, int top = 0,
               int bottom = 1 << 30) const;
 
+    // The pixel rows to draw again when the console as shown (with the cursor mark or without)
+    // becomes another: where a row's text changed, and where the mark left or came. Empty
+    // (first >= second) when nothing did.
+    std::pair<int, int> changedRows(const ConsoleModel& shown, bool shownCursor, const ConsoleModel& now,
+                                    bool cursor) const;
+
     int rowPitch() const { return pitch_; }
     int cellWidth() const { return cellWidth_; }
     // The pixel rows that console row r's glyphs can touch: [first, second).

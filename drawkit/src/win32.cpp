@@ -449,12 +449,8 @@ void Window::repaint(bool cursor) {
     if (exposed_) {
         also = {0, shownHeight_};
     } else {
-        const auto widenToRow = [&](int r) { widenRows(also.first, also.last, overlay.band(r).first, overlay.band(r).second); };
-        for (int r = 0; r < kConsoleRows; ++r)
-            if (std::memcmp(console.cells[r], shownText_.cells[r], kConsoleColumns) != 0) widenToRow(r);
-        const bool moved = console.row != shownText_.row || console.column != shownText_.column;
-        if (shownCursor_ && (!cursor || moved)) widenToRow(shownText_.row);
-        if (cursor && (!shownCursor_ || moved)) widenToRow(console.row);
+        const auto [first, last] = overlay.changedRows(shownText_, shownCursor_, console, cursor);
+        also = {first, last};
     }
     std::uint32_t* pixels = frame_.data();
     const int stride = shownWidth_;
