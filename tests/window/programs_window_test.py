@@ -23,14 +23,7 @@ WALLS = ("Коснись разных стенок по очереди макс�
 
 def green_box(image):
     """(count, left, top, right, bottom) of the green pixels."""
-    xs, ys, n = [], [], 0
-    for y in range(0, image.height):
-        for x in range(0, image.width):
-            if image.rgb(x, y) == GREEN:
-                n += 1
-                xs.append(x)
-                ys.append(y)
-    return (n, min(xs), min(ys), max(xs), max(ys)) if n else (0, None, None, None, None)
+    return image.extent(GREEN)
 
 
 class ProgramWindows(xwin.WindowTest):

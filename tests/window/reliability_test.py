@@ -26,13 +26,8 @@ F_GETPIPE_SZ = 1032
 
 def trail_box(image):
     """(left, top, right, bottom) of driftpad's green trail, below the console's text rows."""
-    xs, ys = [], []
-    for y in range(100, image.height):
-        for x in range(0, image.width):
-            if image.rgb(x, y) == GREEN:
-                xs.append(x)
-                ys.append(y)
-    return (min(xs), min(ys), max(xs), max(ys)) if xs else None
+    count, *box = image.extent(GREEN, top=100)
+    return tuple(box) if count else None
 
 
 def cpu_seconds(pid):

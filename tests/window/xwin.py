@@ -279,6 +279,17 @@ class Image:
         i = (y * self.width + x) * 4
         return self.raw[i + 2], self.raw[i + 1], self.raw[i]
 
+    def extent(self, colour, top=0):
+        """(count, left, top, right, bottom) of the pixels of that colour in rows top and below;
+        (0, None, None, None, None) when there are none."""
+        xs, ys = [], []
+        for y in range(top, self.height):
+            for x in range(self.width):
+                if self.rgb(x, y) == colour:
+                    xs.append(x)
+                    ys.append(y)
+        return (len(xs), min(xs), min(ys), max(xs), max(ys)) if xs else (0, None, None, None, None)
+
     def count(self, colour, box=None):
         x0, y0, x1, y1 = box or (0, 0, self.width, self.height)
         return sum(1 for y in range(y0, y1) for x in range(x0, x1) if self.rgb(x, y) == colour)

@@ -49,13 +49,7 @@ def stop_wine():
 
 def green_box(image):
     """(count, left, top, right, bottom) of the green pixels."""
-    xs, ys = [], []
-    for y in range(image.height):
-        for x in range(image.width):
-            if image.rgb(x, y) == GREEN:
-                xs.append(x)
-                ys.append(y)
-    return (len(xs), min(xs), min(ys), max(xs), max(ys)) if xs else (0, None, None, None, None)
+    return image.extent(GREEN)
 
 
 def greenish(image):
