@@ -19,3 +19,7 @@ find_program(DRAWKIT_WINE wine)
 if(DRAWKIT_WINE)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${DRAWKIT_WINE})
 endif()
+# No libraries beyond each target's own (CMake would add gdi32 and eight more to every link): the
+# kit loads its GDI entry points by name, and a direct call would show here as a link error.
+set(CMAKE_C_STANDARD_LIBRARIES "" CACHE STRING "" FORCE)
+set(CMAKE_CXX_STANDARD_LIBRARIES "" CACHE STRING "" FORCE)

@@ -1,12 +1,9 @@
 // The kit's font on Windows: a fixed-pitch GDI face with Cyrillic. "Lucida Console" where it is
 // installed; elsewhere (Wine has none) the first known monospace face, else any scalable one.
-#define NOMINMAX
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
-
 #include <vector>
 
 #include "font.h"
+#include "gdi.h"
 #include "win32_text.h"
 
 namespace drawkit {
@@ -44,7 +41,7 @@ std::string utf8FromUtf16(const std::wstring& utf16) {
 }
 
 std::unique_ptr<Font> Font::find(std::string& error) {
-    HDC dc = CreateCompatibleDC(nullptr);
+    HDC dc = gdi::CreateCompatibleDC(nullptr);
     if (!dc) {
         error = "cannot make a device context to look for fonts";
         return nullptr;
@@ -52,8 +49,8 @@ std::unique_ptr<Font> Font::find(std::string& error) {
     LOGFONTW wanted{};
     wanted.lfCharSet = RUSSIAN_CHARSET;
     std::vector<Face> faces;
-    EnumFontFamiliesExW(dc, &wanted, collect, reinterpret_cast<LPARAM>(&faces), 0);
-    DeleteDC(dc);
+    gdi::EnumFontFamiliesExW(dc, &wanted, collect, reinterpret_cast<LPARAM>(&faces), 0);
+    gdi::DeleteDC(dc);
     const Face* chosen = nullptr;
     for (const wchar_t* name : {L"Lucida Console", L"Courier New", L"DejaVu Sans Mono", L"Liberation Mono",
                                 L"Consolas", L"Noto Mono", L"FreeMono"}) {

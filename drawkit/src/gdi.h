@@ -15,6 +15,21 @@
 
 namespace drawkit {
 
+// The GDI entry points the kit draws with. They are loaded by name from gdi32.dll before main
+// (the kit links no GDI import); a missing one ends the program at once with a message box
+// titled "Фатальная ошибка" that names it, and exit code 3, the code of an abort.
+#define DRAWKIT_GDI_ENTRIES(X)                                                                          \
+    X(CreateCompatibleDC) X(CreateDIBSection) X(CreateFontW) X(CreatePen) X(CreateSolidBrush)          \
+    X(DeleteDC) X(DeleteObject) X(Ellipse) X(EnumFontFamiliesExW) X(GdiFlush) X(GetDeviceCaps)         \
+    X(GetStockObject) X(GetTextExtentPoint32W) X(Polygon) X(Rectangle) X(SelectObject) X(SetBkMode)    \
+    X(SetPolyFillMode) X(SetTextAlign) X(SetTextColor) X(StretchDIBits) X(TextOutW)
+
+namespace gdi {
+#define DRAWKIT_GDI_DECLARE(name) extern decltype(&::name) name;
+DRAWKIT_GDI_ENTRIES(DRAWKIT_GDI_DECLARE)
+#undef DRAWKIT_GDI_DECLARE
+}  // namespace gdi
+
 class Font;
 
 // The kit's face at em pixels to the em, without antialiasing, with Cyrillic.

@@ -16,7 +16,7 @@
 namespace drawkit {
 
 HFONT createFont(const Font& font, int em) {
-    return CreateFontW(-std::max(em, 1), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, RUSSIAN_CHARSET, OUT_TT_PRECIS,
+    return gdi::CreateFontW(-std::max(em, 1), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, RUSSIAN_CHARSET, OUT_TT_PRECIS,
                        CLIP_DEFAULT_PRECIS, NONANTIALIASED_QUALITY, FIXED_PITCH | FF_MODERN, font.face().c_str());
 }
 
@@ -33,24 +33,24 @@ BITMAPINFO topDownInfo(int width, int height) {
 
 bool Dib::make(int width, int height, std::string& error) {
     const BITMAPINFO info = topDownInfo(width, height);
-    dc = CreateCompatibleDC(nullptr);
+    dc = gdi::CreateCompatibleDC(nullptr);
     void* pixels = nullptr;
-    bitmap = dc ? CreateDIBSection(dc, &info, DIB_RGB_COLORS, &pixels, nullptr, 0) : nullptr;
+    bitmap = dc ? gdi::CreateDIBSection(dc, &info, DIB_RGB_COLORS, &pixels, nullptr, 0) : nullptr;
     if (!bitmap || !pixels) {
         error = "cannot make a bitmap of " + std::to_string(width) + " x " + std::to_string(height) +
                 " pixels (GDI error " + std::to_string(GetLastError()) + ")";
         return false;
     }
     bits = static_cast<std::uint32_t*>(pixels);
-    previous = SelectObject(dc, bitmap);
+    previous = gdi::SelectObject(dc, bitmap);
     std::memset(bits, 0, std::size_t(width) * height * 4);
     return true;
 }
 
 Dib::~Dib() {
-    if (dc && previous) SelectObject(dc, previous);
-    if (bitmap) DeleteObject(bitmap);
-    if (dc) DeleteDC(dc);
+    if (dc && previous) gdi::SelectObject(dc, previous);
+    if (bitmap) gdi::DeleteObject(bitmap);
+    if (dc) gdi::DeleteDC(dc);
 }
 
 namespace {
@@ -60,13 +60,13 @@ class GdiCanvas final : public Canvas {
     GdiCanvas(int width, int height) : Canvas(width, height) {}
     ~GdiCanvas() override {
         if (dib_.dc) {
-            SelectObject(dib_.dc, GetStockObject(BLACK_PEN));
-            SelectObject(dib_.dc, GetStockObject(BLACK_BRUSH));
-            SelectObject(dib_.dc, GetStockObject(SYSTEM_FONT));
+            gdi::SelectObject(dib_.dc, gdi::GetStockObject(BLACK_PEN));
+            gdi::SelectObject(dib_.dc, gdi::GetStockObject(BLACK_BRUSH));
+            gdi::SelectObject(dib_.dc, gdi::GetStockObject(SYSTEM_FONT));
         }
-        if (pen_) DeleteObject(pen_);
-        if (brush_) DeleteObject(brush_);
-        if (font_) DeleteObject(font_);
+        if (pen_) gdi::DeleteObject(pen_);
+        if (brush_) gdi::DeleteObject(brush_);
+        if (font_) gdi::DeleteObject(font_);
     }
 
     bool setUp(const Font& font, double textSize, std::string& error) {
@@ -76,28 +76,28 @@ class GdiCanvas final : public Canvas {
             error = "cannot make the canvas font " + font.name();
             return false;
         }
-        SelectObject(dib_.dc, font_);
-        SetBkMode(dib_.dc, TRANSPARENT);
-        SetTextAlign(dib_.dc, TA_TOP | TA_LEFT | TA_NOUPDATECP);
-        SetPolyFillMode(dib_.dc, ALTERNATE);
+        gdi::SelectObject(dib_.dc, font_);
+        gdi::SetBkMode(dib_.dc, TRANSPARENT);
+        gdi::SetTextAlign(dib_.dc, TA_TOP | TA_LEFT | TA_NOUPDATECP);
+        gdi::SetPolyFillMode(dib_.dc, ALTERNATE);
         // Loads the glyphs now rather than in the first frame that draws text.
         SIZE size;
-        GetTextExtentPoint32W(dib_.dc, L"0", 1, &size);
+        gdi::GetTextExtentPoint32W(dib_.dc, L"0", 1, &size);
         return true;
     }
 
     void rectangle(const Box& box, const Pen& pen, Colour fill) override {
         if (smallBox(box, pen)) return;
         use(pen, fill);
-        Rectangle(dib_.dc, box.left, box.top, box.right, box.bottom);
-        GdiFlush();
+        gdi::Rectangle(dib_.dc, box.left, box.top, box.right, box.bottom);
+        gdi::GdiFlush();
     }
 
     void ellipse(const Box& box, const Pen& pen, Colour fill) override {
         if (smallBox(box, pen)) return;
         use(pen, fill);
-        Ellipse(dib_.dc, box.left, box.top, box.right, box.bottom);
-        GdiFlush();
+        gdi::Ellipse(dib_.dc, box.left, box.top, box.right, box.bottom);
+        gdi::GdiFlush();
     }
 
     void polygon(const Point* points, int count, const Pen& pen, Colour fill) override {
@@ -120,17 +120,17 @@ class GdiCanvas final : public Canvas {
         // Decoded with the kit's own table, so the letters do not depend on the system's code page.
         std::wstring wide;
         for (const char* c = cp1251; *c; ++c) wide.push_back(wchar_t(cp1251ToUnicode(static_cast<unsigned char>(*c))));
-        SetTextColor(dib_.dc, colour);
-        TextOutW(dib_.dc, x, y, wide.data(), int(wide.size()));
-        GdiFlush();
+        gdi::SetTextColor(dib_.dc, colour);
+        gdi::TextOutW(dib_.dc, x, y, wide.data(), int(wide.size()));
+        gdi::GdiFlush();
     }
 
     void clear(Colour fill) override {
-        HBRUSH brush = CreateSolidBrush(fill);
+        HBRUSH brush = gdi::CreateSolidBrush(fill);
         const RECT all{0, 0, width(), height()};
         FillRect(dib_.dc, &all, brush);
-        DeleteObject(brush);
-        GdiFlush();
+        gdi::DeleteObject(brush);
+        gdi::GdiFlush();
     }
 
     const std::uint32_t* pixels() const override { return dib_.bits; }
@@ -142,35 +142,35 @@ class GdiCanvas final : public Canvas {
         const int w = box.right - box.left, h = box.bottom - box.top;
         if (w > 2 && h > 2) return false;
         if (w > 0 && h > 0) {
-            HBRUSH brush = CreateSolidBrush(pen.colour);
+            HBRUSH brush = gdi::CreateSolidBrush(pen.colour);
             const RECT r{box.left, box.top, box.right, box.bottom};
             FillRect(dib_.dc, &r, brush);
-            DeleteObject(brush);
-            GdiFlush();
+            gdi::DeleteObject(brush);
+            gdi::GdiFlush();
         }
         return true;
     }
 
     void draw(const Pen& pen, Colour fill) {
         use(pen, fill);
-        Polygon(dib_.dc, corners_.data(), int(corners_.size()));
-        GdiFlush();
+        gdi::Polygon(dib_.dc, corners_.data(), int(corners_.size()));
+        gdi::GdiFlush();
     }
 
     // Selects a pen and a brush of these colours, made again only when they change.
     void use(const Pen& pen, Colour fill) {
         if (!pen_ || pen.colour != penColour_ || pen.width != penWidth_) {
-            HPEN made = CreatePen(PS_SOLID, std::max(pen.width, 1), pen.colour);
-            SelectObject(dib_.dc, made);
-            if (pen_) DeleteObject(pen_);
+            HPEN made = gdi::CreatePen(PS_SOLID, std::max(pen.width, 1), pen.colour);
+            gdi::SelectObject(dib_.dc, made);
+            if (pen_) gdi::DeleteObject(pen_);
             pen_ = made;
             penColour_ = pen.colour;
             penWidth_ = pen.width;
         }
         if (!brush_ || fill != fillColour_) {
-            HBRUSH made = CreateSolidBrush(fill);
-            SelectObject(dib_.dc, made);
-            if (brush_) DeleteObject(brush_);
+            HBRUSH made = gdi::CreateSolidBrush(fill);
+            gdi::SelectObject(dib_.dc, made);
+            if (brush_) gdi::DeleteObject(brush_);
             brush_ = made;
             fillColour_ = fill;
         }

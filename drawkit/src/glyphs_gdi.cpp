@@ -15,23 +15,23 @@ namespace {
 class GdiGlyphs final : public GlyphRenderer {
   public:
     ~GdiGlyphs() override {
-        if (dib_.dc) SelectObject(dib_.dc, GetStockObject(SYSTEM_FONT));
-        if (font_) DeleteObject(font_);
+        if (dib_.dc) gdi::SelectObject(dib_.dc, gdi::GetStockObject(SYSTEM_FONT));
+        if (font_) gdi::DeleteObject(font_);
     }
 
     bool setUp(const Font& font, double size, std::string& error) {
         font_ = createFont(font, int(std::lround(size)));
-        HDC probe = CreateCompatibleDC(nullptr);
+        HDC probe = gdi::CreateCompatibleDC(nullptr);
         if (!font_ || !probe) {
-            if (probe) DeleteDC(probe);
+            if (probe) gdi::DeleteDC(probe);
             error = "cannot make the console font " + font.name();
             return false;
         }
-        const HGDIOBJ previous = SelectObject(probe, font_);
+        const HGDIOBJ previous = gdi::SelectObject(probe, font_);
         SIZE digit{};
-        GetTextExtentPoint32W(probe, L"0", 1, &digit);
-        SelectObject(probe, previous);
-        DeleteDC(probe);
+        gdi::GetTextExtentPoint32W(probe, L"0", 1, &digit);
+        gdi::SelectObject(probe, previous);
+        gdi::DeleteDC(probe);
         advance_ = digit.cx;
         return true;
     }
@@ -43,18 +43,18 @@ class GdiGlyphs final : public GlyphRenderer {
         width_ = width;
         height_ = height;
         mask_.assign(std::size_t(width) * height, 0);
-        SelectObject(dib_.dc, font_);
-        SetBkMode(dib_.dc, TRANSPARENT);
-        SetTextColor(dib_.dc, RGB(255, 255, 255));
-        SetTextAlign(dib_.dc, TA_TOP | TA_LEFT | TA_NOUPDATECP);
+        gdi::SelectObject(dib_.dc, font_);
+        gdi::SetBkMode(dib_.dc, TRANSPARENT);
+        gdi::SetTextColor(dib_.dc, RGB(255, 255, 255));
+        gdi::SetTextAlign(dib_.dc, TA_TOP | TA_LEFT | TA_NOUPDATECP);
         return true;
     }
 
     const unsigned char* render(unsigned char cp1251, int x, int y, int& stride) override {
         std::memset(dib_.bits, 0, std::size_t(width_) * height_ * 4);
         const wchar_t ch = wchar_t(cp1251ToUnicode(cp1251));
-        TextOutW(dib_.dc, x, y, &ch, 1);
-        GdiFlush();
+        gdi::TextOutW(dib_.dc, x, y, &ch, 1);
+        gdi::GdiFlush();
         for (std::size_t i = 0; i < mask_.size(); ++i) mask_[i] = static_cast<unsigned char>(dib_.bits[i] >> 8);
         stride = width_;
         return mask_.data();

@@ -86,7 +86,7 @@ UINT dpiOf(HWND window) {
         reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
     if (getDpi) return getDpi(window);
     HDC dc = GetDC(window);
-    const int dpi = GetDeviceCaps(dc, LOGPIXELSX);
+    const int dpi = gdi::GetDeviceCaps(dc, LOGPIXELSX);
     ReleaseDC(window, dc);
     return UINT(dpi);
 }
@@ -380,7 +380,7 @@ LRESULT Window::handle(HWND hwnd, UINT message, WPARAM w, LPARAM l) {
 void Window::present(HDC dc, int first, int last) {
     if (first >= last || frame_.empty()) return;
     const BITMAPINFO info = topDownInfo(shownWidth_, last - first);
-    StretchDIBits(dc, 0, first, shownWidth_, last - first, 0, 0, shownWidth_, last - first,
+    gdi::StretchDIBits(dc, 0, first, shownWidth_, last - first, 0, 0, shownWidth_, last - first,
                   frame_.data() + std::size_t(first) * shownWidth_, &info, DIB_RGB_COLORS, SRCCOPY);
 }
 
@@ -470,7 +470,7 @@ void Window::repaint(bool cursor) {
         HDC dc = GetDC(window_);
         present(dc, rows.first, rows.last);
         ReleaseDC(window_, dc);
-        GdiFlush();
+        gdi::GdiFlush();
     }
     shownText_ = console;
     shownCursor_ = cursor;

@@ -16,6 +16,7 @@ PREFIX = os.path.join(BUILD, "wine-prefix")
 DRIFTPAD = os.path.join(BUILD, "driftpad", "driftpad.exe")
 QUADBOUNCE = os.path.join(BUILD, "quadbounce", "quadbounce.exe")
 KITDEMO = os.path.join(BUILD, "tests", "wine", "kitdemo.exe")
+MISSING_ENTRY = os.path.join(BUILD, "tests", "wine", "missing_entry.exe")  # kitdemo asking for DrawkitNoSuchEntry
 GREEN = (0, 128, 0)
 GREY = (192, 192, 192)
 QUESTION = "Функция main() не завершена. Программа все еще работает. Прервать?    "
@@ -304,6 +305,30 @@ class WineWindows(WineTest):
                 self.assertIn(reason, errors)
                 self.assertIn(message, errors)
                 stop_wine()
+
+    def test_a_missing_drawing_entry_point_ends_the_program_before_main(self):
+        # The programs import nothing from gdi32.dll: the kit loads what it draws with by name.
+        for exe in (DRIFTPAD, QUADBOUNCE):
+            imports = subprocess.run(["x86_64-w64-mingw32-objdump", "-p", exe], capture_output=True, text=True,
+                                     check=True).stdout
+            self.assertIn("DLL Name: USER32.dll", imports)
+            self.assertNotIn("GDI32", imports.upper())
+        p = subprocess.Popen(["wine", MISSING_ENTRY], env=wine_env(self.x.name), stdout=subprocess.PIPE,
+                             stderr=subprocess.PIPE, start_new_session=True)
+        try:
+            box = self.screen.window_of(p.pid)
+            self.assertEqual(self.screen.title(box), "Фатальная ошибка")
+            xwin.wait_for(lambda: len(set(self.screen.grab(box).raw)) > 2)
+            self.screen.focus(box)
+            self.screen.tap("Return")
+            self.assertEqual(p.wait(30), 3)
+            out, errors = p.communicate(timeout=30)
+        finally:
+            if p.poll() is None:
+                os.killpg(p.pid, 9)
+            p.wait()
+        self.assertEqual(out, b"")  # main never ran: kitdemo prints as soon as its window is open
+        self.assertIn("В библиотеке gdi32.dll нет функции DrawkitNoSuchEntry.", errors.decode())
 
 
 class SmallScreen(WineTest):
