@@ -1,5 +1,7 @@
 """The benchmarks: pacing, repaint, drawing, CPU, memory and start-up, printed as one table of
 medians and of ratios measured in the same run, then a soak of driftpad with Ctrl and Shift held.
+Where DRAWKIT_WINDOWS_BUILD names the Windows build, a second table sets its .exe files under Wine
+beside the Linux build.
     python3 bench.py BUILD_DIRECTORY [SOAK_SECONDS]"""
 
 import json
@@ -10,8 +12,11 @@ import sys
 import tempfile
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "window"))
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "tests", "window"))
+sys.path.insert(0, os.path.join(HERE, "..", "tests", "wine"))
 import xwin  # noqa: E402
+import wineprefix  # noqa: E402
 
 BUILD = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build")
 SOAK_SECONDS = float(sys.argv[2]) if len(sys.argv) > 2 else 180
@@ -23,6 +28,8 @@ DRAW_BENCH = os.path.join(BUILD, "bench", "draw_bench")
 WAKE_PROBE = os.path.join(BUILD, "bench", "wake_probe")
 TMP = tempfile.mkdtemp(prefix="drawkit-bench.")
 ROWS = []
+LINUX = {}  # the Linux figures the Windows table sets beside its own
+WINDOWS_ROWS = []
 
 
 def row(name, value, unit, goal=None, ok=None):
@@ -53,8 +60,8 @@ def peak_rss_mb(pid):
 class Run:
     """A program in a window with statistics; snapshots give rates over exact intervals."""
 
-    def __init__(self, screen, display, argv, keys=(), env=None):
-        self.started = time.monotonic_ns()
+    def __init__(self, screen, display, argv, keys=(), env=None, clock_ns=time.monotonic_ns):
+        self.started = clock_ns()  # on the clock of the statistics' times
         self.program = xwin.Program(argv[0], display, tmpdir=TMP, args=argv[1:], env=env)
         self.stats = self.program.stats_path
         self.window = screen.window_of(self.program.proc.pid)
@@ -102,6 +109,116 @@ def soak(screen, display):
     row("  bytes written to stdout", str(out), "B")
 
 
+def prefix_cpu_seconds(program):
+    """CPU time of the processes of the Windows build's Wine prefix: (the program's, wineserver's,
+    that of Wine's other processes: its services, device drivers and desktop)."""
+    parts = [0.0, 0.0, 0.0]
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open(f"/proc/{pid}/environ", "rb") as f:
+                if f"WINEPREFIX={wineprefix.PREFIX}".encode() not in f.read().split(b"\0"):
+                    continue
+            with open(f"/proc/{pid}/comm") as f:
+                name = f.read().strip()
+            parts[0 if name == program else 1 if name.startswith("wineserver") else 2] += cpu_seconds(pid)
+        except OSError:
+            pass
+    return parts
+
+
+def windows_row(name, linux, windows, unit, goal=None, ok=None):
+    WINDOWS_ROWS.append((name, linux, windows, unit, goal or "", "" if ok is None else ("yes" if ok else "NO")))
+
+
+def windows():
+    """The .exe files under Wine, on an Xvfb of their own with openbox (Wine's boxes and window
+    changes stall without a window manager), measured as the Linux build is."""
+    build = wineprefix.BUILD
+    exe = {name: os.path.join(build, name, f"{name}.exe") for name in ("driftpad", "quadbounce")}
+    probe, bare_blit = (os.path.join(build, "bench", f"{n}.exe") for n in ("probe", "bare_blit"))
+    wineprefix.prepare_prefix()
+    wine_ns = lambda: time.clock_gettime_ns(time.CLOCK_MONOTONIC_RAW)  # noqa: E731
+
+    def run(screen, display, argv, **kwargs):
+        return Run(screen, display, ["wine", *argv], env=wineprefix.wine_env(display), clock_ns=wine_ns, **kwargs)
+
+    with xwin.Xvfb(1280, 1100) as x, xwin.WindowManager(x.name):
+        screen = xwin.Screen(x.name)
+        paces = []
+        for _ in range(3):
+            r = run(screen, x.name, [exe["driftpad"]], keys=["Control_L"])
+            time.sleep(0.3)
+            a = r.snapshot()
+            time.sleep(2.0)
+            paces.append(rate(a, r.snapshot(), "sleeps"))
+            r.close()
+            wineprefix.stop_wine()
+        fps = statistics.median(paces)
+        windows_row("driftpad practice, frames/s", f"{LINUX['pace']:.1f}", f"{fps:.1f}", "/s", ">= 97", fps >= 97)
+
+        r = run(screen, x.name, [exe["quadbounce"]])
+        time.sleep(1.0)
+        a, cpu_a = r.snapshot(), prefix_cpu_seconds("quadbounce.exe")
+        time.sleep(10.0)
+        b, cpu_b = r.snapshot(), prefix_cpu_seconds("quadbounce.exe")
+        r.close()
+        wineprefix.stop_wine()
+        quad_fps = rate(a, b, "sleeps")
+        program, server, others = (100 * (after - before) / (b[1] - a[1]) for before, after in zip(cpu_a, cpu_b))
+        windows_row("quadbounce, frames/s", f"{LINUX['quad_fps']:.2f}", f"{quad_fps:.2f}", "/s", ">= 19.8",
+                    quad_fps >= 19.8)
+        windows_row("quadbounce, CPU over 10 s: the program + wineserver", f"{LINUX['quad_cpu']:.1f}",
+                    f"{program + server:.1f}", "% of a core", "<= 3", program + server <= 3)
+        windows_row("  the program alone, wineserver alone", "", f"{program:.1f} {server:.1f}", "% of a core")
+        windows_row("  Wine's other processes (services, devices)", "", f"{others:.1f}", "% of a core")
+
+        env = wineprefix.wine_env(x.name)
+        bare = statistics.median(int(v) for v in subprocess.run(
+            ["wine", bare_blit, "1000", "1000", "300"], env=env, capture_output=True, check=True).stdout.split())
+        wineprefix.stop_wine()
+        r = run(screen, x.name, [probe, "whole"])
+        time.sleep(3.0)
+        whole = recent_median(r.snapshot()[0])
+        r.close()
+        wineprefix.stop_wine()
+        windows_row("bare update 1000x1000 (Linux: SDL surface, Windows: BitBlt)", f"{LINUX['bare'] / 1e3:.0f}",
+                    f"{bare / 1e3:.0f}", "us")
+        windows_row("repaint, whole canvas + full console", f"{LINUX['whole'] / 1e3:.0f}", f"{whole / 1e3:.0f}", "us")
+        windows_row("  ratio to the bare update", f"{LINUX['whole'] / LINUX['bare']:.2f}", f"{whole / bare:.2f}", "x")
+
+        # Start-up with the prefix made: from a stopped prefix (wineserver starts too), and with
+        # the prefix's wineserver already running.
+        for name in ("driftpad", "quadbounce"):
+            for warm in (False, True):
+                server = subprocess.Popen(["wineserver", "-f", "-p"], env=env) if warm else None
+                if server:
+                    time.sleep(0.5)
+                times = []
+                for _ in range(5):
+                    r = run(screen, x.name, [exe[name]])
+                    xwin.wait_for(lambda: number(stats_of(r.stats), "first_paint_ns") > 0)
+                    times.append((number(stats_of(r.stats), "first_paint_ns") - r.started) / 1e6)
+                    r.close()
+                    if not warm:
+                        wineprefix.stop_wine()
+                wineprefix.stop_wine()
+                if server:
+                    server.wait(30)
+                start = statistics.median(times)
+                label = "wineserver running" if warm else "prefix stopped"
+                windows_row(f"{name} start-up, exec to first frame ({label})", f"{LINUX[f'{name} start']:.0f}",
+                            f"{start:.0f}", "ms", "<= 1000", start <= 1000)
+
+
+def table(header, rows):
+    widths = [max(len(str(r[i])) for r in rows + [header]) for i in range(len(header))]
+    line = lambda r: "| " + " | ".join(str(c).ljust(w) for c, w in zip(r, widths)) + " |"  # noqa: E731
+    print(line(header))
+    print("|" + "|".join("-" * (w + 2) for w in widths) + "|")
+    for r in rows:
+        print(line(r))
+
+
 def main():
     with xwin.Xvfb() as x:
         screen = xwin.Screen(x.name)
@@ -121,6 +238,7 @@ def main():
             r.close()
         fps = statistics.median(paces)
         row("driftpad practice, frames/s", f"{fps:.1f}", "/s", ">= 97 (0.97 x 100)", fps >= 97)
+        LINUX["pace"] = fps
 
         r = Run(screen, x.name, [QUADBOUNCE])
         time.sleep(0.5)
@@ -132,6 +250,7 @@ def main():
         quad_rss = peak_rss_mb(r.program.proc.pid)
         r.close()
         row("quadbounce, frames/s", f"{quad_fps:.2f}", "/s", ">= 19.4 (0.97 x 20)", quad_fps >= 19.4)
+        LINUX["quad_fps"], LINUX["quad_cpu"] = quad_fps, quad_cpu
         row("quadbounce, process CPU over 10 s", f"{quad_cpu:.1f}", "% of a core", "<= 3", quad_cpu <= 3)
         row("driftpad, peak RSS after 10 s", f"{drift_rss:.1f}", "MB", "<= 40", drift_rss <= 40)
         row("quadbounce, peak RSS after 10 s", f"{quad_rss:.1f}", "MB", "<= 40", quad_rss <= 40)
@@ -148,6 +267,7 @@ def main():
             medians[mode] = recent_median(r.snapshot()[0])
             r.close()
         row("bare surface update 1000x1000", f"{bare / 1e3:.0f}", "us")
+        LINUX["bare"], LINUX["whole"] = bare, medians["whole"]
         ratio = medians["whole"] / bare
         row("repaint, whole canvas + full console", f"{medians['whole'] / 1e3:.0f}", "us")
         row("  ratio to the bare update", f"{ratio:.2f}", "x", "<= 1.5", ratio <= 1.5)
@@ -190,6 +310,7 @@ def main():
                 r.close()
             start = statistics.median(times)
             row(f"{name} start-up, exec to first frame", f"{start:.0f}", "ms", "<= 150", start <= 150)
+            LINUX[f"{name} start"] = start
 
         soak(screen, x.name)
 
@@ -205,14 +326,14 @@ def main():
     row("  the whole canvas scaled to 720x720 in process", f"{medians['ScaleWhole/720'] / 1e3:.0f}", "us")
     row("  the whole canvas scaled to 2000x2000 in process", f"{medians['ScaleWhole/2000'] / 1e3:.0f}", "us")
 
-    widths = [max(len(str(r[i])) for r in ROWS + [("measure", "median", "unit", "goal", "met")]) for i in range(5)]
-    line = lambda r: "| " + " | ".join(str(c).ljust(w) for c, w in zip(r, widths)) + " |"  # noqa: E731
-    print(line(("measure", "median", "unit", "goal", "met")))
-    print("|" + "|".join("-" * (w + 2) for w in widths) + "|")
-    for r in ROWS:
-        print(line(r))
+    if os.environ.get("DRAWKIT_WINDOWS_BUILD"):
+        windows()
+    table(("measure", "median", "unit", "goal", "met"), ROWS)
+    if WINDOWS_ROWS:
+        print("\nThe Windows build under Wine, beside the Linux build (medians; goals are the Windows build's):\n")
+        table(("measure", "Linux", "Windows", "unit", "goal", "met"), WINDOWS_ROWS)
     print(f"\nmachine: {os.cpu_count()} cores, {os.uname().release}; load average {os.getloadavg()[0]:.2f}")
-    return 0 if all(r[4] != "NO" for r in ROWS) else 1
+    return 0 if all(r[-1] != "NO" for r in ROWS + WINDOWS_ROWS) else 1
 
 
 if __name__ == "__main__":

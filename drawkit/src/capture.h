@@ -76,12 +76,19 @@ class StdoutCapture {
     std::string utf8_;
 
 #ifdef _WIN32
+  public:
+    // On the program thread, at each of its kit calls: moves what stdout holds into the pipe and
+    // wakes the reader, so that text written before a kit call is shown at once.
+    void nudge();
+
+  private:
     // On Windows stdout is fully buffered while captured (MinGW's printf writes an unbuffered
-    // stream a character at a time), and this thread flushes it every few milliseconds and when
-    // finish() asks; it alone may wait for stdout's lock while the pipe is full.
+    // stream a character at a time). Besides nudge(), this thread flushes it now and then and
+    // when finish() asks; it alone may wait for stdout's lock while the pipe is full.
     void flushLoop();
     std::thread flusher_;
-    void* flushWake_ = nullptr;  // an event: flush now, or stop
+    void* flushWake_ = nullptr;   // an event: flush now, or stop
+    void* readerWake_ = nullptr;  // an event: the pipe has text, or finish() asks for a round
     std::atomic<bool> flusherStops_{false};
     std::atomic<std::uint64_t> flushAsked_{0}, flushDone_{0};
 #endif

@@ -4,12 +4,15 @@
 // bytes on; to a console the echo goes as UTF-16, so that Russian reads right.
 //
 // stdout itself is fully buffered meanwhile: MinGW's printf writes an unbuffered stream one
-// character at a time, a system call each (about 50 us under Wine). A thread of the capture's own
-// flushes it every kFlushMs and before each finish() round.
+// character at a time, a system call each (about 50 us under Wine). The program thread's kit
+// calls flush it (nudge()); a thread of the capture's own flushes it every kFlushMs, for text
+// written without a kit call after it, and before each finish() round.
 //
 // An anonymous pipe cannot be waited on, so the reader looks at the pipe with PeekNamedPipe and
 // reads only what is there: the bytes a finish() round owes are then known exactly, since no
-// read is ever in flight while it counts them.
+// read is ever in flight while it counts them. It looks when woken (a flush moved text, a round
+// is asked for), often for a while after text came, and otherwise seldom: each look is a call
+// into the system, and under Wine a round trip to its server.
 #include "capture.h"
 
 #include <fcntl.h>
@@ -31,10 +34,10 @@ using Clock = std::chrono::steady_clock;
 
 constexpr auto kStillLimit = std::chrono::milliseconds(100);
 constexpr auto kFinishLimit = std::chrono::seconds(2);
-// The reader looks at an empty pipe this often: soon after text came, less often when quiet.
-constexpr DWORD kBusyPollMs = 1, kQuietPollMs = 3;
+// Unwoken, the reader looks at an empty pipe this often: soon after text came, seldom when quiet.
+constexpr DWORD kBusyPollMs = 1, kQuietPollMs = 50;
 constexpr auto kBusySpell = std::chrono::milliseconds(50);
-constexpr DWORD kFlushMs = 4;
+constexpr DWORD kFlushMs = 50;
 
 std::mutex runningMutex;
 StdoutCapture* running = nullptr;
@@ -51,6 +54,21 @@ HANDLE osHandle(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); }
 bool isConsole(HANDLE h) {
     DWORD mode;
     return h != INVALID_HANDLE_VALUE && GetConsoleMode(h, &mode);
+}
+
+// Flushes stdout if it holds text; true if it did. (The C runtime's FILE is open here; the
+// universal one hides it, so there every call flushes.)
+bool flushHeld() {
+#ifdef _UCRT
+    std::fflush(stdout);
+    return true;
+#else
+    _lock_file(stdout);
+    const bool held = stdout->_base && stdout->_ptr != stdout->_base;
+    if (held) std::fflush(stdout);
+    _unlock_file(stdout);
+    return held;
+#endif
 }
 
 }  // namespace
@@ -89,6 +107,7 @@ bool StdoutCapture::start(Sink sink, Echo echo, std::string& error) {
     SetStdHandle(STD_OUTPUT_HANDLE, osHandle(1));  // for WriteFile(GetStdHandle(...)) too
     std::setvbuf(stdout, nullptr, _IOFBF, 1 << 12);
     owner_ = pid_t(GetCurrentProcessId());
+    readerWake_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     reader_ = std::thread([this] { readLoop(); });
     flushWake_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     flusherStops_ = false;
@@ -184,7 +203,7 @@ void StdoutCapture::readLoop() {
             seenProgress = progressNs_.load();
             lastText = Clock::now();
         }
-        Sleep(Clock::now() - lastText < kBusySpell ? kBusyPollMs : kQuietPollMs);
+        WaitForSingleObject(readerWake_, Clock::now() - lastText < kBusySpell ? kBusyPollMs : kQuietPollMs);
     }
     HANDLE expected = self;
     runningReader.compare_exchange_strong(expected, nullptr);
@@ -200,7 +219,7 @@ void StdoutCapture::flushLoop() {
     while (!flusherStops_.load()) {
         WaitForSingleObject(flushWake_, kFlushMs);
         const std::uint64_t asked = flushAsked_.load();
-        std::fflush(stdout);
+        if (flushHeld()) SetEvent(readerWake_);
         {
             std::lock_guard<std::mutex> lock(mutex_);
             flushDone_ = asked;
@@ -220,6 +239,7 @@ void StdoutCapture::finish() {
     SetEvent(flushWake_);
     roundDone_.wait_until(lock, begin + kStillLimit, [&] { return flushDone_.load() >= flush || !reading_; });
     const std::uint64_t round = requested_.fetch_add(1) + 1;
+    SetEvent(readerWake_);
     while (reading_ && handled_ < round) {
         const Clock::time_point moved{std::chrono::duration_cast<Clock::duration>(
             std::chrono::nanoseconds(progressNs_.load()))};
@@ -233,6 +253,10 @@ void StdoutCapture::finish() {
         }
         roundDone_.wait_until(lock, std::min(deadline, Clock::now() + std::chrono::milliseconds(2)));
     }
+}
+
+void StdoutCapture::nudge() {
+    if (readerWake_ && flushHeld()) SetEvent(readerWake_);
 }
 
 void StdoutCapture::finishRunning() {
@@ -257,7 +281,10 @@ void StdoutCapture::stop() {
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     _dup2(saved_, 1);  // closes the pipe's last write end: the reader sees the end
     SetStdHandle(STD_OUTPUT_HANDLE, osHandle(1));
+    SetEvent(readerWake_);
     reader_.join();
+    CloseHandle(readerWake_);
+    readerWake_ = nullptr;
     std::lock_guard<std::mutex> lock(mutex_);
     echoFd_ = -1;
     _close(saved_);

@@ -31,6 +31,7 @@ void Handoff::notify() {
 }
 
 void Handoff::pausing() {
+    if (!pending()) return;  // a repaint has begun since the last change: it shows it
     forced_.store(true);
     if (waiting_.load() && wake_) wake_();
 }

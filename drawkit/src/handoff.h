@@ -77,7 +77,8 @@ class Handoff {
         while (wanted_.load()) std::this_thread::yield();
     }
 
-    // The program is about to pause: show what it drew at once.
+    // The program is about to pause: show what it drew at once. Nothing happens when every
+    // change has been taken by a repaint already.
     void pausing();
 
     // --- Any thread -------------------------------------------------------------------------
@@ -121,8 +122,8 @@ class Handoff {
     std::atomic<std::int64_t> firstChange_{0};
     std::function<void()> wake_;
 
-    // The window thread's own.
-    std::uint64_t shownCanvas_ = 0, shownOther_ = 0;
+    // Written by the window thread only: the versions its latest repaint shows.
+    std::atomic<std::uint64_t> shownCanvas_{0}, shownOther_{0};
     Clock::time_point lastPaint_{};
 };
 

@@ -25,8 +25,8 @@
 #include "gate.h"
 #include "kit.h"
 #include "pause.h"
+#include "picture.h"
 #include "present.h"
-#include "scaler.h"
 #include "sdl_dialog.h"
 #include "sdl_keys.h"
 #include "stats.h"
@@ -135,9 +135,7 @@ class Window {
     std::condition_variable parkedChanged_;
     bool parked_ = false;
     std::string statsPath_;
-    bool exposed_ = true;
-    bool shownCursor_ = false;
-    ConsoleModel shownText_;               // the console as the window shows it
+    Picture picture_;
     SDL_Surface* shownSurface_ = nullptr;  // a new surface holds no frame yet
     std::vector<std::uint32_t> frame_;  // for window surfaces of another pixel format
     int width_ = 0, height_ = 0;              // of the canvas
@@ -148,12 +146,6 @@ class Window {
         bool centred = true;
     } fit_;
     Atom frameExtents_ = 0;  // X11's _NET_FRAME_EXTENTS
-    // Where those differ: the canvas as copied so far, how it is scaled, and the console drawn
-    // at the picture's size, so that its text stays sharp.
-    std::vector<std::uint32_t> staging_;
-    bool restage_ = false;  // the staging copy holds nothing yet
-    std::unique_ptr<Scaler> scaler_;
-    std::unique_ptr<Overlay> overlay_;
     StdoutCapture capture_;
 };
 
@@ -311,17 +303,7 @@ void Window::fit(const Frame& frame) {
         const ScreenArea at = centredIn(usable, shownWidth_, shownHeight_, frame);
         SDL_SetWindowPosition(window_, at.x, at.y);
     }
-    scaler_.reset();
-    overlay_.reset();
-    if (shownWidth_ != width_ || shownHeight_ != height_) {
-        scaler_ = std::make_unique<Scaler>(width_, height_, shownWidth_, shownHeight_);
-        staging_.assign(std::size_t(width_) * height_, 0);
-        restage_ = true;
-        std::string error;
-        overlay_ = Overlay::make(*kit().font, shownWidth_, shownHeight_, error);
-        if (!overlay_) std::fprintf(stderr, "drawkit: %s\n", error.c_str());
-    }
-    exposed_ = true;
+    picture_.resize(kit(), shownWidth_, shownHeight_);
 }
 
 // Handles the events that are waiting, then waits up to timeout for more or for a wake-up.
@@ -363,7 +345,7 @@ void Window::handle(const SDL_Event& event, bool& close) {
                 case SDL_WINDOWEVENT_FOCUS_LOST: keys.releaseAll(); break;
                 case SDL_WINDOWEVENT_EXPOSED:
                 case SDL_WINDOWEVENT_SHOWN:
-                case SDL_WINDOWEVENT_SIZE_CHANGED: exposed_ = true; break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED: picture_.invalidate(); break;
                 default: break;
             }
             break;
@@ -404,7 +386,7 @@ void Window::loop() {
         }
         const bool cursor = k.textCursor.load() &&
                             cursorPhaseOn(std::chrono::duration_cast<std::chrono::milliseconds>(now - start).count());
-        if (!handoff.due(now, exposed_ || cursor != shownCursor_)) continue;
+        if (!handoff.due(now, picture_.stale(cursor))) continue;
         handoff.painted(now);
         repaint(cursor);
     }
@@ -416,27 +398,12 @@ void Window::repaint(bool cursor) {
     const auto began = Clock::now();
     Kit& k = kit();
     const std::int64_t changed = k.handoff.beginRepaint();  // this repaint shows that change
-    const Overlay& overlay = overlay_ ? *overlay_ : *k.overlay;
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (!surface) return;
     const Uint32 format = surface->format->format;
     const bool direct = (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888) &&
                         surface->w >= shownWidth_ && surface->h >= shownHeight_;
-
-    ConsoleModel console;
-    {
-        std::lock_guard<std::mutex> lock(k.consoleMutex);
-        console = k.console;
-    }
-    // The window rows to draw again whatever the canvas did: all of them, or where the console's
-    // text or the cursor mark changed.
-    Handoff::Rows also;
-    if (exposed_ || surface != shownSurface_) {
-        also = {0, shownHeight_};
-    } else {
-        const auto [first, last] = overlay.changedRows(shownText_, shownCursor_, console, cursor);
-        also = {first, last};
-    }
+    if (surface != shownSurface_) picture_.invalidate();
 
     if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
     std::uint32_t* pixels;
@@ -449,18 +416,7 @@ void Window::repaint(bool cursor) {
         pixels = frame_.data();
         stride = shownWidth_;
     }
-    Handoff::Rows rows;
-    if (scaler_) {
-        // A new scaler starts from a staging copy of nothing: the whole canvas, then.
-        const Handoff::Rows copied = k.handoff.copyRows(staging_.data(), width_, restage_ ? Handoff::Rows{0, height_} : Handoff::Rows{});
-        restage_ = false;
-        const Scaler::Rows scaled = scaler_->scale(staging_.data(), width_, {copied.first, copied.last},
-                                                   {also.first, also.last}, pixels, stride);
-        rows = {scaled.first, scaled.last};
-    } else {
-        rows = k.handoff.copyRows(pixels, stride, also);
-    }
-    overlay.draw(pixels, stride, console, cursor, rows.first, rows.last);
+    const Handoff::Rows rows = picture_.compose(k, cursor, pixels, stride);
     if (!direct && rows.first < rows.last)
         SDL_ConvertPixels(std::min(shownWidth_, surface->w), std::min(rows.last, surface->h) - rows.first,
                           SDL_PIXELFORMAT_RGB888, pixels + std::size_t(rows.first) * stride, stride * 4, format,
@@ -471,10 +427,7 @@ void Window::repaint(bool cursor) {
         const SDL_Rect band{0, rows.first, shownWidth_, rows.last - rows.first};
         SDL_UpdateWindowSurfaceRects(window_, &band, 1);
     }
-    shownText_ = console;
-    shownCursor_ = cursor;
     shownSurface_ = surface;
-    exposed_ = false;
     stats.record(nanoseconds(began), nanoseconds(Clock::now()), changed);
 }
 
@@ -493,7 +446,7 @@ void Window::confirmClose() {
         // The drawing window stays painted; its keys and further close requests are ignored.
         bool again = false;
         if (event.type == SDL_WINDOWEVENT || event.type == SDL_SYSWMEVENT) handle(event, again);
-        if (exposed_) repaint(shownCursor_);
+        if (picture_.stale(picture_.cursorShown())) repaint(picture_.cursorShown());
     }, error);
     if (choice < 0) {
         // The user asked to close, and cannot be asked to confirm: the run ends, unconfirmed.
@@ -503,7 +456,7 @@ void Window::confirmClose() {
     if (choice == 0) endProcess(0);
     SDL_FlushEvent(SDL_QUIT);
     kit().keys.releaseAll();
-    exposed_ = true;
+    picture_.invalidate();
     gate.release();
     // Takes the keyboard back from the dialog, also where no window manager gives it.
     SDL_RaiseWindow(window_);

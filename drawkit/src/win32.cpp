@@ -27,8 +27,8 @@
 #include "gate.h"
 #include "kit.h"
 #include "pause.h"
+#include "picture.h"
 #include "present.h"
-#include "scaler.h"
 #include "stats.h"
 #include "win32_text.h"
 
@@ -103,6 +103,8 @@ class Window {
     // At exit: keeps the window thread out of the system's libraries while the process ends.
     // Waits a second at most for it.
     void park();
+    // On the program thread: what it printed goes to the console now.
+    void nudgeStdout() { capture_.nudge(); }
     LRESULT handle(HWND window, UINT message, WPARAM w, LPARAM l);
 
     CloseGate gate;
@@ -136,17 +138,10 @@ class Window {
     bool centred_ = true;
     bool closeAsked_ = false, asking_ = false;
     std::atomic<bool> aboutOpen_{false};
-    bool exposed_ = true;  // the next repaint draws every row
-    bool shownCursor_ = false;
-    ConsoleModel shownText_;
+    Picture picture_;
     int width_ = 0, height_ = 0;            // of the canvas
     int shownWidth_ = 0, shownHeight_ = 0;  // of the picture in the window
     std::vector<std::uint32_t> frame_;      // the picture as shown: canvas and console
-    // Where the window shows the canvas at another size: the canvas as copied so far, how it is
-    // scaled, and the console drawn at the picture's size, so that its text stays sharp.
-    std::vector<std::uint32_t> staging_;
-    std::unique_ptr<Scaler> scaler_;
-    std::unique_ptr<Overlay> overlay_;
     StdoutCapture capture_;
     // The kit's console window, and where the mirror of stdout goes (null: nowhere).
     HWND console_ = nullptr;
@@ -324,16 +319,7 @@ void Window::fit() {
     SetWindowPos(window_, nullptr, at.x - frame.left, at.y - frame.top, shownWidth_ + frame.left + frame.right,
                  shownHeight_ + frame.top + frame.bottom, SWP_NOZORDER | SWP_NOACTIVATE | (centred_ ? 0 : SWP_NOMOVE));
     frame_.assign(std::size_t(shownWidth_) * shownHeight_, 0);
-    scaler_.reset();
-    overlay_.reset();
-    if (shownWidth_ != width_ || shownHeight_ != height_) {
-        scaler_ = std::make_unique<Scaler>(width_, height_, shownWidth_, shownHeight_);
-        staging_.assign(std::size_t(width_) * height_, 0);
-        std::string error;
-        overlay_ = Overlay::make(*kit().font, shownWidth_, shownHeight_, error);
-        if (!overlay_) std::fprintf(stderr, "drawkit: %s\n", error.c_str());
-    }
-    exposed_ = true;
+    picture_.resize(kit(), shownWidth_, shownHeight_);
 }
 
 LRESULT Window::handle(HWND hwnd, UINT message, WPARAM w, LPARAM l) {
@@ -381,7 +367,7 @@ void Window::present(HDC dc, int first, int last) {
     if (first >= last || frame_.empty()) return;
     const BITMAPINFO info = topDownInfo(shownWidth_, last - first);
     gdi::StretchDIBits(dc, 0, first, shownWidth_, last - first, 0, 0, shownWidth_, last - first,
-                  frame_.data() + std::size_t(first) * shownWidth_, &info, DIB_RGB_COLORS, SRCCOPY);
+                       frame_.data() + std::size_t(first) * shownWidth_, &info, DIB_RGB_COLORS, SRCCOPY);
 }
 
 void Window::dispatchMessages() {
@@ -427,7 +413,7 @@ void Window::loop() {
         }
         const bool cursor = k.textCursor.load() &&
                             cursorPhaseOn(std::chrono::duration_cast<std::chrono::milliseconds>(now - start).count());
-        if (!handoff.due(now, exposed_ || cursor != shownCursor_)) continue;
+        if (!handoff.due(now, picture_.stale(cursor))) continue;
         handoff.painted(now);
         repaint(cursor);
     }
@@ -439,42 +425,13 @@ void Window::repaint(bool cursor) {
     const auto began = Clock::now();
     Kit& k = kit();
     const std::int64_t changed = k.handoff.beginRepaint();  // this repaint shows that change
-    const Overlay& overlay = overlay_ ? *overlay_ : *k.overlay;
-    ConsoleModel console;
-    {
-        std::lock_guard<std::mutex> lock(k.consoleMutex);
-        console = k.console;
-    }
-    Handoff::Rows also;
-    if (exposed_) {
-        also = {0, shownHeight_};
-    } else {
-        const auto [first, last] = overlay.changedRows(shownText_, shownCursor_, console, cursor);
-        also = {first, last};
-    }
-    std::uint32_t* pixels = frame_.data();
-    const int stride = shownWidth_;
-    Handoff::Rows rows;
-    if (scaler_) {
-        const Handoff::Rows copied = k.handoff.copyRows(staging_.data(), width_, {});
-        const Scaler::Rows scaled = scaler_->scale(staging_.data(), width_, {copied.first, copied.last},
-                                                   {also.first, also.last}, pixels, stride);
-        rows = {scaled.first, scaled.last};
-    } else {
-        rows = k.handoff.copyRows(pixels, stride, also);
-    }
-    rows.first = std::max(rows.first, 0);
-    rows.last = std::min(rows.last, shownHeight_);
-    overlay.draw(pixels, stride, console, cursor, rows.first, rows.last);
+    const Handoff::Rows rows = picture_.compose(k, cursor, frame_.data(), shownWidth_);
     if (rows.first < rows.last) {
         HDC dc = GetDC(window_);
         present(dc, rows.first, rows.last);
         ReleaseDC(window_, dc);
         gdi::GdiFlush();
     }
-    shownText_ = console;
-    shownCursor_ = cursor;
-    exposed_ = false;
     stats.record(nanoseconds(began), nanoseconds(Clock::now()), changed);
 }
 
@@ -495,7 +452,7 @@ void Window::confirmClose() {
     }
     closeAsked_ = false;
     asking_ = false;
-    exposed_ = true;
+    picture_.invalidate();
     gate.release();
     SetForegroundWindow(window_);
 }
@@ -514,6 +471,7 @@ bool open(int width, int height, bool centred) { return window().open(width, hei
 
 void enter(const Call& call) {
     window().gate.pass();
+    window().nudgeStdout();
     if (call.op == Op::sleep) window().stats.pauseBegins(nanoseconds(Clock::now()));
 }
 

@@ -229,6 +229,41 @@ TEST(Handoff, ContinuousDrawingIsFollowedWithoutLongStills) {
     EXPECT_LT(longestGap(window.repaints), milliseconds(500)) << window.repaints.size() << " repaints, " << draws << " draws";
 }
 
+TEST(Handoff, APauseWithEveryChangeTakenByARepaintLeavesTheWindowThreadAlone) {
+    Fixture f;
+    std::vector<std::uint32_t> frame(8 * 100);
+    const auto t = Clock::now();
+    f.draw(0, 1);
+    f.handoff.pausing();
+    f.handoff.pausing();  // its repaint has not begun: still forced
+    EXPECT_TRUE(f.handoff.due(t + milliseconds(10), false));
+    f.repaint(t + milliseconds(10), frame);
+    EXPECT_EQ(f.handoff.beginWait(t + milliseconds(10), milliseconds(250)), milliseconds(250));
+    const int before = f.wakes;
+    f.handoff.pausing();
+    EXPECT_EQ(f.wakes, before) << "the drawing was taken by the repaint: no wake-up";
+    EXPECT_FALSE(f.handoff.due(t + milliseconds(20), false)) << "and no repaint";
+    f.handoff.endWait();
+    struct Case {
+        const char* what;
+        void (*change)(Fixture&);
+    };
+    const Case cases[] = {
+        {"a drawing", [](Fixture& g) { g.draw(5, 6); }},
+        {"another change", [](Fixture& g) { g.handoff.changed(); }},
+    };
+    auto painted = t + milliseconds(10);
+    for (const Case& c : cases) {
+        c.change(f);
+        f.handoff.pausing();
+        EXPECT_EQ(f.handoff.beginWait(painted + milliseconds(1), milliseconds(250)), milliseconds(3))
+            << c.what << " is shown at the 4 ms pause gap, not the 6 ms repaint gap";
+        f.handoff.endWait();
+        painted += milliseconds(4);
+        f.repaint(painted, frame);
+    }
+}
+
 TEST(Handoff, AStormOfPausesIsShownAtMostOncePerPauseGap) {
     dk::Handoff handoff;
     handoff.install(std::make_unique<MemoryCanvas>(8, 100));

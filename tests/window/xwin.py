@@ -90,7 +90,8 @@ class Program:
     """The program under test, with its stdout and stderr in files and the kit's statistics in a
     third; every process it started (the close dialog's included) is ended with the context."""
 
-    def __init__(self, path, display, env=None, tmpdir=None, args=(), stdout=None):
+    def __init__(self, path, display, env=None, tmpdir=None, args=(), stdout=None, clock=time.monotonic):
+        self.clock = clock  # seconds on the clock of the statistics' times
         tmpdir = tmpdir or os.environ.get("TMPDIR", "/tmp")
         self.out_path = os.path.join(tmpdir, f"out.{os.getpid()}.{id(self)}")
         self.err_path = self.out_path + ".err"
@@ -116,8 +117,8 @@ class Program:
         return found
 
     def fresh_stats(self, after=None):
-        """Statistics written after the monotonic time after (now by default)."""
-        after = time.monotonic() if after is None else after
+        """Statistics written after the time after on self.clock (now by default)."""
+        after = self.clock() if after is None else after
         return wait_for(lambda: (lambda s: s if s.get("written_ns", 0) > after * 1e9 else None)(self.stats()))
 
     def output(self):

@@ -10,9 +10,8 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "window"))
 import xwin  # noqa: E402
+from wineprefix import BUILD, prepare_prefix, stop_wine, wine_clock, wine_env, windows_path  # noqa: E402
 
-BUILD = os.path.abspath(os.environ.get("DRAWKIT_WINDOWS_BUILD", "build-windows"))
-PREFIX = os.path.join(BUILD, "wine-prefix")
 DRIFTPAD = os.path.join(BUILD, "driftpad", "driftpad.exe")
 QUADBOUNCE = os.path.join(BUILD, "quadbounce", "quadbounce.exe")
 KITDEMO = os.path.join(BUILD, "tests", "wine", "kitdemo.exe")
@@ -20,32 +19,6 @@ MISSING_ENTRY = os.path.join(BUILD, "tests", "wine", "missing_entry.exe")  # kit
 GREEN = (0, 128, 0)
 GREY = (192, 192, 192)
 QUESTION = "Функция main() не завершена. Программа все еще работает. Прервать?    "
-
-
-def wine_env(display=None):
-    env = dict(os.environ, WINEPREFIX=PREFIX, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
-    if display:
-        env["DISPLAY"] = display
-    return env
-
-
-def windows_path(path):
-    """The path as a Windows program sees it: the host's root is drive Z:."""
-    return "Z:" + path.replace("/", "\\")
-
-
-def prepare_prefix():
-    """Makes the prefix once (5-10 s); later starts take well under a second."""
-    if not os.path.exists(os.path.join(PREFIX, "system.reg")):
-        subprocess.run(["wineboot", "-i"], env=wine_env(), check=True, timeout=300,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    stop_wine()
-
-
-def stop_wine():
-    """Ends every process of this prefix (and only of this one)."""
-    subprocess.run(["wineserver", "-k"], env=wine_env(), timeout=60,
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
 
 def green_box(image):
@@ -88,7 +61,7 @@ class WineTest(xwin.WindowTest):
         return self.start_args(exe)
 
     def start_args(self, exe, *args):
-        program = xwin.Program("wine", self.x.name, env=wine_env(self.x.name), args=(exe, *args))
+        program = xwin.Program("wine", self.x.name, env=wine_env(self.x.name), args=(exe, *args), clock=wine_clock)
         self.addCleanup(program.__exit__)
         return program
 
