@@ -1,5 +1,4 @@
 // The drawing operations, checked on the canvas's pixels through the headless backend.
-#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +10,7 @@
 
 #include "drawkit/headless.h"
 #include "kit.h"
+#include "png_read.h"
 
 namespace dk = drawkit;
 namespace hl = drawkit::headless;
@@ -237,11 +237,9 @@ TEST(Canvas, ClearUsesTheFillColourInItsByteOrder) {
     // The PNG holds the same bytes.
     const std::string path = testing::TempDir() + "canvas_clear.png";
     ASSERT_TRUE(hl::savePng(path.c_str(), false));
-    cairo_surface_t* png = cairo_image_surface_create_from_png(path.c_str());
-    ASSERT_EQ(cairo_surface_status(png), CAIRO_STATUS_SUCCESS);
-    const auto* px = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(png));
-    EXPECT_EQ(px[0] & 0xFFFFFF, 0x563412u);
-    cairo_surface_destroy(png);
+    const pngtest::Image png = pngtest::read(path);
+    ASSERT_FALSE(png.pixels.empty());
+    EXPECT_EQ(png.at(0, 0), 0x563412u);
 }
 
 TEST(Canvas, ShapesFarOutsideOrDegenerateAreSafe) {
@@ -250,8 +248,8 @@ TEST(Canvas, ShapesFarOutsideOrDegenerateAreSafe) {
         dk::rectangle(-1e12, 10, 1e12, 20);     // a band across the whole canvas
         dk::ellipse(50, 50, 50, 90);            // empty: nothing
         dk::ellipse(0.0 / 0.0, 1, 2, 3);        // NaN
-        const dk::Point far[] = {{0, 0}, {2000000000, 5}, {5, 5}};
-        dk::polygon(far, 3);
+        const dk::Point distant[] = {{0, 0}, {2000000000, 5}, {5, 5}};
+        dk::polygon(distant, 3);
         dk::polygon(nullptr, 4);
     });
     for (int x = 0; x < 200; ++x) {
@@ -340,17 +338,15 @@ TEST(Canvas, ConsoleTextStaysOffTheCanvas) {
     // The overlay shows it, in its first row: grey (192, 192, 192) over the picture.
     const std::string path = testing::TempDir() + "console_overlay.png";
     ASSERT_TRUE(hl::savePng(path.c_str(), true));
-    cairo_surface_t* png = cairo_image_surface_create_from_png(path.c_str());
-    ASSERT_EQ(cairo_surface_status(png), CAIRO_STATUS_SUCCESS);
-    const auto* px = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(png));
-    const int stride = cairo_image_surface_get_stride(png) / 4;
+    const pngtest::Image png = pngtest::read(path);
+    ASSERT_EQ(png.width, 400);
+    ASSERT_EQ(png.height, 250);
     int firstRow = 0, below = 0;
     for (int y = 0; y < 250; ++y)
         for (int x = 0; x < 400; ++x) {
             const bool cursorCell = y >= 10 && y < 20 && x < 10;  // the mark, after the line feed
-            if ((px[y * stride + x] & 0xFFFFFF) == 0xC0C0C0 && !cursorCell) (y < 10 ? firstRow : below)++;
+            if (png.at(x, y) == 0xC0C0C0 && !cursorCell) (y < 10 ? firstRow : below)++;
         }
-    cairo_surface_destroy(png);
     EXPECT_GT(firstRow, 20);
     EXPECT_EQ(below, 0);
 }
