@@ -26,8 +26,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // finish() waits this long for the echo to move at all, and this long in all.
-constexpr auto kStillLimit = std::chrono::milliseconds(100);
-constexpr auto kFinishLimit = std::chrono::seconds(2);
 
 // The capture that finishes at exit, and the process it runs in: a forked child inherits the
 // pointer and the atexit handler, but not the reader.
@@ -239,20 +237,11 @@ void StdoutCapture::finish() {
     if (!reading_) return;
     const std::uint64_t round = requested_.fetch_add(1) + 1;
     wakeReader();
-    const Clock::time_point begin = Clock::now();
-    while (reading_ && handled_ < round) {
-        const Clock::time_point moved{std::chrono::duration_cast<Clock::duration>(
-            std::chrono::nanoseconds(progressNs_.load()))};
-        const Clock::time_point deadline = std::min(std::max(begin, moved) + kStillLimit, begin + kFinishLimit);
-        if (Clock::now() >= deadline) {
-            // The original stdout takes nothing, or too slowly: stop echoing, so that the reader
-            // moves on and the sink gets the rest.
-            echoing_ = false;
-            wakeReader();
-            return;
-        }
-        roundDone_.wait_until(lock, deadline);
-    }
+    if (awaitRound(lock, round, Clock::now())) return;
+    // The original stdout takes nothing, or too slowly: stop echoing, so that the reader moves on
+    // and the sink gets the rest.
+    echoing_ = false;
+    wakeReader();
 }
 
 void StdoutCapture::finishRunning() {

@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -42,7 +43,15 @@ class StdoutCapture {
     void stop();
 
   private:
+    // finish() gives up after this long without the echo moving, and after kFinishLimit in all.
+    static constexpr std::chrono::milliseconds kStillLimit{100};
+    static constexpr std::chrono::seconds kFinishLimit{2};
+
     static void finishRunning();  // at exit: finish() on the capture started last, not stopped
+    // With mutex_ held: waits for the reader to hand round's bytes over, by the limits above from
+    // begin; false when it gave up.
+    bool awaitRound(std::unique_lock<std::mutex>& lock, std::uint64_t round,
+                    std::chrono::steady_clock::time_point begin);
     void readLoop();
     bool pump();  // false at end of file
     void emit(const char* bytes, std::size_t size);

@@ -32,8 +32,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr auto kStillLimit = std::chrono::milliseconds(100);
-constexpr auto kFinishLimit = std::chrono::seconds(2);
 // Unwoken, the reader looks at an empty pipe this often: soon after text came, seldom when quiet.
 constexpr DWORD kBusyPollMs = 1, kQuietPollMs = 50;
 constexpr auto kBusySpell = std::chrono::milliseconds(50);
@@ -240,19 +238,11 @@ void StdoutCapture::finish() {
     roundDone_.wait_until(lock, begin + kStillLimit, [&] { return flushDone_.load() >= flush || !reading_; });
     const std::uint64_t round = requested_.fetch_add(1) + 1;
     SetEvent(readerWake_);
-    while (reading_ && handled_ < round) {
-        const Clock::time_point moved{std::chrono::duration_cast<Clock::duration>(
-            std::chrono::nanoseconds(progressNs_.load()))};
-        const Clock::time_point deadline = std::min(std::max(begin, moved) + kStillLimit, begin + kFinishLimit);
-        if (Clock::now() >= deadline) {
-            // The original stdout takes nothing, or too slowly: stop echoing, and take the reader
-            // out of a write that does not return, so that the sink gets the rest.
-            echoing_ = false;
-            if (HANDLE reader = runningReader.load()) CancelSynchronousIo(reader);
-            return;
-        }
-        roundDone_.wait_until(lock, std::min(deadline, Clock::now() + std::chrono::milliseconds(2)));
-    }
+    if (awaitRound(lock, round, begin)) return;
+    // The original stdout takes nothing, or too slowly: stop echoing, and take the reader out of a
+    // write that does not return, so that the sink gets the rest.
+    echoing_ = false;
+    if (HANDLE reader = runningReader.load()) CancelSynchronousIo(reader);
 }
 
 void StdoutCapture::nudge() {

@@ -2,9 +2,12 @@
 has its own Xvfb with openbox, and the programs run in one Wine prefix kept in the Windows build
 folder. DRAWKIT_WINDOWS_BUILD names that folder."""
 
+import array
+import fcntl
 import os
 import subprocess
 import sys
+import termios
 import time
 import unittest
 
@@ -233,6 +236,28 @@ class WineWindows(WineTest):
         frames = lines[1:-1]
         self.assertGreaterEqual(len(frames), 20)
         self.assertEqual(frames, [b"frame %d" % i for i in range(len(frames))])
+
+    def test_ok_ends_the_process_while_nobody_reads_stdout(self):
+        # stdout is a pipe that kitdemo fills to the brim and nobody reads: the program thread
+        # and the kit's echo both wait on it, and OK still ends the process at once, with 0.
+        read, write = os.pipe()
+        self.addCleanup(os.close, read)
+        p = xwin.Program("wine", self.x.name, env=wine_env(self.x.name), args=(KITDEMO, "flood"), stdout=write,
+                         clock=wine_clock)
+        os.close(write)
+        self.addCleanup(p.__exit__)
+        s = self.screen
+        w = s.window_of(p.proc.pid)
+        size = fcntl.fcntl(read, 1032)  # F_GETPIPE_SZ; full is within a write of it
+        waiting = array.array("i", [0])
+        xwin.wait_for(lambda: fcntl.ioctl(read, termios.FIONREAD, waiting) == 0 and waiting[0] > size - 4096)
+        s.close(w)
+        box = self.dialog(w)
+        s.focus(box)
+        s.tap("Return")
+        answered = time.monotonic()
+        self.assertEqual(p.wait(15), 0)
+        self.assertLess(time.monotonic() - answered, 3.0)
 
     def test_the_kits_console_is_made_hidden(self):
         # Its own console window, titled as the program, exists but is not shown.
