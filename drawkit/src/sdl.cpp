@@ -25,6 +25,7 @@
 #include "gate.h"
 #include "kit.h"
 #include "pause.h"
+#include "pace.h"
 #include "picture.h"
 #include "present.h"
 #include "sdl_dialog.h"
@@ -37,19 +38,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr char kQuestion[] = "Функция main() не завершена. Программа все еще работает. Прервать?    ";
-// Changes and events wake the window thread; with nothing to blink it looks round this seldom
-// (for the statistics).
-constexpr auto kIdleWait = std::chrono::milliseconds(250);
-
-// How long after elapsed (the time since the window opened) the cursor mark next changes phase.
-Clock::duration nextBlink(Clock::duration elapsed) {
-    constexpr auto half = std::chrono::milliseconds(kCursorHalfPeriodMs);
-    return half - elapsed % half;
-}
-
-std::int64_t nanoseconds(Clock::time_point t) {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
-}
+std::int64_t nanoseconds(Clock::time_point t) { return Pace::nanoseconds(t); }
 
 std::string programPath() {
     char path[4096];
@@ -134,7 +123,6 @@ class Window {
     std::mutex parkMutex_;
     std::condition_variable parkedChanged_;
     bool parked_ = false;
-    std::string statsPath_;
     Picture picture_;
     SDL_Surface* shownSurface_ = nullptr;  // a new surface holds no frame yet
     std::vector<std::uint32_t> frame_;  // for window surfaces of another pixel format
@@ -364,31 +352,16 @@ void Window::handle(const SDL_Event& event, bool& close) {
 }
 
 void Window::loop() {
-    const Kit& k = kit();
-    Handoff& handoff = kit().handoff;
-    const auto start = Clock::now();
-    auto nextStats = start;
-    if (const char* path = SDL_getenv("DRAWKIT_STATS")) statsPath_ = path;
+    Pace pace(kit(), stats);
     for (;;) {
         // Waits for an event, a wake-up, the end of a repaint gap or the next blink phase.
-        const auto before = Clock::now();
-        const Clock::duration limit = k.textCursor.load() ? nextBlink(before - start) : kIdleWait;
         bool close = false;
-        waitForEvents(handoff.beginWait(before, limit), close);
-        handoff.endWait();
+        waitForEvents(pace.beginWait(), close);
+        kit().handoff.endWait();
         parkIfEnding();
         if (close) confirmClose();
-
-        const auto now = Clock::now();
-        if (!statsPath_.empty() && now >= nextStats) {
-            stats.write(statsPath_, nanoseconds(now));
-            nextStats = now + std::chrono::milliseconds(250);
-        }
-        const bool cursor = k.textCursor.load() &&
-                            cursorPhaseOn(std::chrono::duration_cast<std::chrono::milliseconds>(now - start).count());
-        if (!handoff.due(now, picture_.stale(cursor))) continue;
-        handoff.painted(now);
-        repaint(cursor);
+        bool cursor = false;
+        if (pace.due(picture_, cursor)) repaint(cursor);
     }
 }
 

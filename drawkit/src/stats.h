@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 namespace drawkit {
@@ -90,7 +91,8 @@ struct Stats {
             std::fprintf(f, " %d", recentShownNs[i % 128]);
         std::fputc('\n', f);
         std::fclose(f);
-        std::rename(temporary.c_str(), path.c_str());
+        std::error_code ignored;  // replaces the old file, on Windows too
+        std::filesystem::rename(temporary, path, ignored);
     }
 };
 

@@ -27,6 +27,7 @@
 #include "gate.h"
 #include "kit.h"
 #include "pause.h"
+#include "pace.h"
 #include "picture.h"
 #include "present.h"
 #include "stats.h"
@@ -45,18 +46,7 @@ constexpr wchar_t kClassName[] = L"drawkit";
 constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 // System menu commands: below 0xF000 and multiples of 16, as the system's own are.
 constexpr UINT kShowConsole = 0x0010, kAboutLibrary = 0x0020;
-// Changes and messages wake the window thread; with nothing to blink it looks round this seldom
-// (for the statistics).
-constexpr auto kIdleWait = std::chrono::milliseconds(250);
-
-Clock::duration nextBlink(Clock::duration elapsed) {
-    constexpr auto half = std::chrono::milliseconds(kCursorHalfPeriodMs);
-    return half - elapsed % half;
-}
-
-std::int64_t nanoseconds(Clock::time_point t) {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
-}
+std::int64_t nanoseconds(Clock::time_point t) { return Pace::nanoseconds(t); }
 
 std::wstring programPath() {
     std::wstring path(32768, L'\0');
@@ -134,7 +124,6 @@ class Window {
     std::mutex parkMutex_;
     std::condition_variable parkedChanged_;
     bool parked_ = false;
-    std::string statsPath_;
     bool centred_ = true;
     bool closeAsked_ = false, asking_ = false;
     std::atomic<bool> aboutOpen_{false};
@@ -379,19 +368,13 @@ void Window::dispatchMessages() {
 }
 
 void Window::loop() {
-    const Kit& k = kit();
-    Handoff& handoff = kit().handoff;
-    const auto start = Clock::now();
-    auto nextStats = start;
-    if (const char* path = std::getenv("DRAWKIT_STATS")) statsPath_ = path;
+    Pace pace(kit(), stats);
     for (;;) {
         // Waits for a message, a wake-up, the end of a repaint gap or the next blink phase.
-        const auto before = Clock::now();
-        const Clock::duration limit = k.textCursor.load() ? nextBlink(before - start) : kIdleWait;
-        const auto timeout = std::chrono::ceil<std::chrono::milliseconds>(handoff.beginWait(before, limit));
+        const auto timeout = std::chrono::ceil<std::chrono::milliseconds>(pace.beginWait());
         MsgWaitForMultipleObjectsEx(1, &wakeEvent_, DWORD(std::max<std::int64_t>(timeout.count(), 0)), QS_ALLINPUT,
                                     MWMO_INPUTAVAILABLE);
-        handoff.endWait();
+        kit().handoff.endWait();
         if (ending_.load()) {
             {
                 std::lock_guard<std::mutex> lock(parkMutex_);
@@ -403,19 +386,8 @@ void Window::loop() {
         dispatchMessages();
         if (closeAsked_) confirmClose();
 
-        const auto now = Clock::now();
-        if (!statsPath_.empty() && now >= nextStats) {
-            // Windows' rename does not replace a file: write aside, then move over.
-            const std::string aside = statsPath_ + ".w";
-            stats.write(aside, nanoseconds(now));
-            MoveFileExA(aside.c_str(), statsPath_.c_str(), MOVEFILE_REPLACE_EXISTING);
-            nextStats = now + std::chrono::milliseconds(250);
-        }
-        const bool cursor = k.textCursor.load() &&
-                            cursorPhaseOn(std::chrono::duration_cast<std::chrono::milliseconds>(now - start).count());
-        if (!handoff.due(now, picture_.stale(cursor))) continue;
-        handoff.painted(now);
-        repaint(cursor);
+        bool cursor = false;
+        if (pace.due(picture_, cursor)) repaint(cursor);
     }
 }
 
