@@ -159,9 +159,11 @@ bool StdoutCapture::pump() {
     const HANDLE in = osHandle(readEnd_);
     char buffer[4096];
     for (;;) {
+        // A finish() round owes the bytes in the pipe when it is seen: all written before it. So
+        // the round is looked at first and the pipe after, or the count could miss the last
+        // bytes written before the round.
         DWORD inPipe = 0;
         const bool open = PeekNamedPipe(in, nullptr, 0, nullptr, &inPipe, nullptr);
-        // A finish() round owes the bytes in the pipe when it is seen: all written before it.
         const std::uint64_t asked = requested_.load();
         if (asked != seen_) {
             seen_ = asked;

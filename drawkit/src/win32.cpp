@@ -119,6 +119,7 @@ class Window {
     std::promise<bool> go_;              // false: the canvas could not be made
     std::wstring title_;
     HWND window_ = nullptr;
+    HDC dc_ = nullptr;  // the window's own device context
     HANDLE wakeEvent_ = nullptr;
     std::atomic<bool> ending_{false};
     std::mutex parkMutex_;
@@ -247,6 +248,7 @@ void Window::run(bool centred) {
     const HINSTANCE instance = GetModuleHandleW(nullptr);
     WNDCLASSEXW type{};
     type.cbSize = sizeof type;
+    type.style = CS_OWNDC;  // one device context for the window's life: no GetDC for each repaint
     type.lpfnWndProc = windowProc;
     type.hInstance = instance;
     type.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
@@ -399,9 +401,8 @@ void Window::repaint(bool cursor) {
     const std::int64_t changed = k.handoff.beginRepaint();  // this repaint shows that change
     const Handoff::Rows rows = picture_.compose(k, cursor, frame_.data(), shownWidth_);
     if (rows.first < rows.last) {
-        HDC dc = GetDC(window_);
-        present(dc, rows.first, rows.last);
-        ReleaseDC(window_, dc);
+        if (!dc_) dc_ = GetDC(window_);
+        present(dc_, rows.first, rows.last);
         gdi::GdiFlush();
     }
     stats.record(nanoseconds(began), nanoseconds(Clock::now()), changed);
