@@ -162,9 +162,9 @@ bool StdoutCapture::pump() {
         // A finish() round owes the bytes in the pipe when it is seen: all written before it. So
         // the round is looked at first and the pipe after, or the count could miss the last
         // bytes written before the round.
+        const std::uint64_t asked = requested_.load();
         DWORD inPipe = 0;
         const bool open = PeekNamedPipe(in, nullptr, 0, nullptr, &inPipe, nullptr);
-        const std::uint64_t asked = requested_.load();
         if (asked != seen_) {
             seen_ = asked;
             owed_ = inPipe;
