@@ -68,7 +68,8 @@ class Run:
         screen.focus(self.window)
         for k in keys:
             screen.key(k, True)
-        xwin.wait_for(lambda: os.path.exists(self.stats))
+        if (env or {}).get("DRAWKIT_STATS") != "":  # an empty name: no statistics
+            xwin.wait_for(lambda: os.path.exists(self.stats))
 
     def snapshot(self):
         return stats_of(self.stats), time.monotonic(), cpu_seconds(self.program.proc.pid)
@@ -139,8 +140,9 @@ def windows():
     wineprefix.prepare_prefix()
     wine_ns = lambda: time.clock_gettime_ns(time.CLOCK_MONOTONIC_RAW)  # noqa: E731
 
-    def run(screen, display, argv, **kwargs):
-        return Run(screen, display, ["wine", *argv], env=wineprefix.wine_env(display), clock_ns=wine_ns, **kwargs)
+    def run(screen, display, argv, env=None, **kwargs):
+        return Run(screen, display, ["wine", *argv], env=dict(wineprefix.wine_env(display), **(env or {})),
+                   clock_ns=wine_ns, **kwargs)
 
     with xwin.Xvfb(1280, 1100) as x, xwin.WindowManager(x.name):
         screen = xwin.Screen(x.name)
@@ -156,21 +158,29 @@ def windows():
         fps = statistics.median(paces)
         windows_row("driftpad practice, frames/s", f"{LINUX['pace']:.1f}", f"{fps:.1f}", "/s", ">= 97", fps >= 97)
 
-        r = run(screen, x.name, [exe["quadbounce"]])
-        time.sleep(1.0)
-        a, cpu_a = r.snapshot(), prefix_cpu_seconds("quadbounce.exe")
-        time.sleep(10.0)
-        b, cpu_b = r.snapshot(), prefix_cpu_seconds("quadbounce.exe")
-        r.close()
-        wineprefix.stop_wine()
-        quad_fps = rate(a, b, "sleeps")
-        program, server, others = (100 * (after - before) / (b[1] - a[1]) for before, after in zip(cpu_a, cpu_b))
+        # The frame rate from the kit's statistics; the CPU also from a run as users have it, with
+        # no statistics file (each write of it is a few calls into wineserver).
+        cpu = {}
+        for stats in (True, False):
+            r = run(screen, x.name, [exe["quadbounce"]], env={} if stats else {"DRAWKIT_STATS": ""})
+            time.sleep(1.0)
+            a = time.monotonic(), prefix_cpu_seconds("quadbounce.exe"), r.snapshot()[0] if stats else None
+            time.sleep(10.0)
+            b = time.monotonic(), prefix_cpu_seconds("quadbounce.exe"), r.snapshot()[0] if stats else None
+            r.close()
+            wineprefix.stop_wine()
+            if stats:
+                quad_fps = rate((a[2],), (b[2],), "sleeps")
+            cpu[stats] = [100 * (after - before) / (b[0] - a[0]) for before, after in zip(a[1], b[1])]
         windows_row("quadbounce, frames/s", f"{LINUX['quad_fps']:.2f}", f"{quad_fps:.2f}", "/s", ">= 19.8",
                     quad_fps >= 19.8)
+        program, server, others = cpu[False]
         windows_row("quadbounce, CPU over 10 s: the program + wineserver", f"{LINUX['quad_cpu']:.1f}",
                     f"{program + server:.1f}", "% of a core", "<= 3", program + server <= 3)
         windows_row("  the program alone, wineserver alone", "", f"{program:.1f} {server:.1f}", "% of a core")
         windows_row("  Wine's other processes (services, devices)", "", f"{others:.1f}", "% of a core")
+        windows_row("  the program + wineserver, statistics file written", "", f"{sum(cpu[True][:2]):.1f}",
+                    "% of a core")
 
         env = wineprefix.wine_env(x.name)
         bare = statistics.median(int(v) for v in subprocess.run(
