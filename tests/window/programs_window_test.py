@@ -95,8 +95,10 @@ class ProgramWindows(xwin.WindowTest):
             xwin.wait_for(lambda: LEVEL_UP in p.output())
             s.tap("Shift_L")
             xwin.wait_for(lambda: WALLS in p.output())
-            # The walls are drawn after the text, and shown by the next pause.
-            image = xwin.wait_for(lambda: (lambda i: i if i.rgb(45, 700) != BLACK else None)(s.grab(w)))
+            # The walls are drawn after the text, one after the other, and shown by the next pause
+            # (or the first one alone, by a repaint between the two).
+            image = xwin.wait_for(
+                lambda: (lambda i: i if i.rgb(45, 700) != BLACK and i.rgb(955, 700) != BLACK else None)(s.grab(w)))
             s.key("Control_L", False)
             self.assertEqual(p.output().count(LEVEL_UP), 2)
             for y in (400, 700, 990):  # below the console's text
