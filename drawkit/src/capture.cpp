@@ -174,16 +174,6 @@ void StdoutCapture::emit(const char* bytes, std::size_t size) {
     echo(utf8_.data(), utf8_.size());
 }
 
-void StdoutCapture::completeRound() {
-    roundOpen_ = false;
-    echoing_ = false;  // finish() echoes what was written before it, and no more
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        handled_ = seen_;
-    }
-    roundDone_.notify_all();
-}
-
 bool StdoutCapture::pump() {
     char buffer[4096];
     for (;;) {

@@ -1,10 +1,20 @@
-// The part of StdoutCapture::finish() that is the same on every platform: the wait for the
-// reader to hand a round's bytes over while the echo makes progress.
+// The parts of StdoutCapture's finish rounds that are the same on every platform: the reader's
+// end of a round, and finish()'s wait for it while the echo makes progress.
 #include <algorithm>
 
 #include "capture.h"
 
 namespace drawkit {
+
+void StdoutCapture::completeRound() {
+    roundOpen_ = false;
+    echoing_ = false;  // finish() echoes what was written before it, and no more
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        handled_ = seen_;
+    }
+    roundDone_.notify_all();
+}
 
 bool StdoutCapture::awaitRound(std::unique_lock<std::mutex>& lock, std::uint64_t round,
                                std::chrono::steady_clock::time_point begin) {

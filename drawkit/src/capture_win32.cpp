@@ -145,16 +145,6 @@ void StdoutCapture::emit(const char* bytes, std::size_t size) {
     stampProgress(progressNs_);
 }
 
-void StdoutCapture::completeRound() {
-    roundOpen_ = false;
-    echoing_ = false;  // finish() echoes what was written before it, and no more
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        handled_ = seen_;
-    }
-    roundDone_.notify_all();
-}
-
 bool StdoutCapture::pump() {
     const HANDLE in = osHandle(readEnd_);
     char buffer[4096];

@@ -2,13 +2,7 @@
 // without its min/max macros, fonts of the kit's face, and 32-bit device-independent bitmaps.
 #pragma once
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "drawkit/drawkit.h"  // <windows.h> without its min/max macros
 
 #include <cstdint>
 #include <string>

@@ -5,13 +5,7 @@
 #include <thread>
 
 #ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "drawkit/drawkit.h"  // <windows.h> without its min/max macros
 #endif
 
 namespace drawkit {

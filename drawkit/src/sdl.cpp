@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
@@ -25,6 +24,7 @@
 #include "gate.h"
 #include "kit.h"
 #include "pace.h"
+#include "parking.h"
 #include "pause.h"
 #include "picture.h"
 #include "present.h"
@@ -94,7 +94,6 @@ class Window {
     Stats stats;
 
   private:
-    void parkIfEnding();
     void run(int width, int height, bool centred);
     void loop();
     void waitForEvents(Clock::duration timeout, bool& close);
@@ -119,10 +118,7 @@ class Window {
     int displayFd_ = -1;
     int wakeFd_ = -1;
     ::Window xWindow_ = 0;  // the drawing window's X11 id, 0 elsewhere
-    std::atomic<bool> ending_{false};
-    std::mutex parkMutex_;
-    std::condition_variable parkedChanged_;
-    bool parked_ = false;
+    Parking parking_;
     Picture picture_;
     SDL_Surface* shownSurface_ = nullptr;  // a new surface holds no frame yet
     std::vector<std::uint32_t> frame_;  // for window surfaces of another pixel format
@@ -194,20 +190,7 @@ bool Window::open(int width, int height, bool centred) {
 
 void Window::park() {
     if (!thread_.joinable() || std::this_thread::get_id() == thread_.get_id()) return;
-    ending_ = true;
-    wake();
-    std::unique_lock<std::mutex> lock(parkMutex_);
-    parkedChanged_.wait_for(lock, std::chrono::seconds(1), [this] { return parked_; });
-}
-
-void Window::parkIfEnding() {
-    if (!ending_.load()) return;
-    {
-        std::lock_guard<std::mutex> lock(parkMutex_);
-        parked_ = true;
-    }
-    parkedChanged_.notify_all();
-    for (;;) ::pause();  // the process ends around it
+    parking_.ask([this] { wake(); });
 }
 
 void Window::wake() {
@@ -358,7 +341,7 @@ void Window::loop() {
         bool close = false;
         waitForEvents(pace.beginWait(), close);
         kit().handoff.endWait();
-        parkIfEnding();
+        parking_.parkIfAsked();
         if (close) confirmClose();
         bool cursor = false;
         if (pace.due(picture_, cursor)) repaint(cursor);

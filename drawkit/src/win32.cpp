@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,6 +26,7 @@
 #include "gate.h"
 #include "kit.h"
 #include "pace.h"
+#include "parking.h"
 #include "pause.h"
 #include "picture.h"
 #include "present.h"
@@ -121,10 +121,7 @@ class Window {
     HWND window_ = nullptr;
     HDC dc_ = nullptr;  // the window's own device context
     HANDLE wakeEvent_ = nullptr;
-    std::atomic<bool> ending_{false};
-    std::mutex parkMutex_;
-    std::condition_variable parkedChanged_;
-    bool parked_ = false;
+    Parking parking_;
     bool centred_ = true;
     bool closeAsked_ = false, asking_ = false;
     std::atomic<bool> aboutOpen_{false};
@@ -237,10 +234,7 @@ bool Window::open(int width, int height, bool centred) {
 
 void Window::park() {
     if (!thread_.joinable() || std::this_thread::get_id() == thread_.get_id()) return;
-    ending_ = true;
-    SetEvent(wakeEvent_);
-    std::unique_lock<std::mutex> lock(parkMutex_);
-    parkedChanged_.wait_for(lock, std::chrono::seconds(1), [this] { return parked_; });
+    parking_.ask([this] { SetEvent(wakeEvent_); });
 }
 
 void Window::run(bool centred) {
@@ -377,14 +371,7 @@ void Window::loop() {
         MsgWaitForMultipleObjectsEx(1, &wakeEvent_, DWORD(std::max<std::int64_t>(timeout.count(), 0)), QS_ALLINPUT,
                                     MWMO_INPUTAVAILABLE);
         kit().handoff.endWait();
-        if (ending_.load()) {
-            {
-                std::lock_guard<std::mutex> lock(parkMutex_);
-                parked_ = true;
-            }
-            parkedChanged_.notify_all();
-            for (;;) Sleep(INFINITE);  // the process ends around it
-        }
+        parking_.parkIfAsked();
         dispatchMessages();
         if (closeAsked_) confirmClose();
 
