@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "canvas.h"
-#include "console.h"
-#include "font.h"
-#include "overlay.h"
-#include "scaler.h"
+#include "core/canvas.h"
+#include "core/console.h"
+#include "core/font.h"
+#include "core/overlay.h"
+#include "core/scaler.h"
 
 namespace dk = drawkit;
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "drawkit/headless.h"
-#include "kit.h"
+#include "core/kit.h"
 #include "png_read.h"
 
 namespace dk = drawkit;

@@ -17,7 +17,7 @@
 #include <string>
 #include <thread>
 
-#include "capture.h"
+#include "core/capture.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "console.h"
-#include "kit.h"
+#include "core/console.h"
+#include "core/kit.h"
 
 using drawkit::ConsoleModel;
 

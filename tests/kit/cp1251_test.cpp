@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 #include <iconv.h>
 
-#include "cp1251.h"
+#include "core/cp1251.h"
 
 TEST(Cp1251, EveryByteMatchesIconv) {
     iconv_t cd = iconv_open("UTF-32LE", "CP1251");

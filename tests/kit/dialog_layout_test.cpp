@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "font.h"
-#include "sdl_dialog.h"
+#include "core/font.h"
+#include "sdl/sdl_dialog.h"
 
 namespace {
 

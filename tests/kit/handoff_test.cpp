@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "drawkit/headless.h"
-#include "handoff.h"
-#include "kit.h"
+#include "core/handoff.h"
+#include "core/kit.h"
 
 namespace dk = drawkit;
 using Clock = dk::Handoff::Clock;

@@ -1,7 +1,7 @@
 // The key table: what GetAsyncKeyState reports for holds, taps between polls and focus loss.
 #include <gtest/gtest.h>
 
-#include "keys.h"
+#include "core/keys.h"
 
 using drawkit::KeyTable;
 

@@ -1,5 +1,5 @@
 // The window's picture: the canvas at the shown size, drawn again in full after every new size.
-#include "picture.h"
+#include "core/picture.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 #include "drawkit/drawkit.h"
 #include "drawkit/headless.h"
-#include "kit.h"
+#include "core/kit.h"
 
 namespace dk = drawkit;
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "present.h"
-#include "scaler.h"
+#include "core/present.h"
+#include "core/scaler.h"
 
 namespace dk = drawkit;
 

@@ -7,7 +7,7 @@
 
 #include <SDL_keyboard.h>
 
-#include "sdl_keys.h"
+#include "sdl/sdl_keys.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <thread>
 #include <vector>
 
-#include "capture.h"
+#include "core/capture.h"
 #include "drawkit/headless.h"
-#include "gate.h"
-#include "keys.h"
-#include "kit.h"
+#include "core/gate.h"
+#include "core/keys.h"
+#include "core/kit.h"
 
 namespace dk = drawkit;
 

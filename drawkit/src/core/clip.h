@@ -1,0 +1,25 @@
+// Shapes that reach far past the canvas, where the rasteriser's fixed-point coordinates end:
+// their outlines are turned into paths in doubles and clipped to a box around the canvas, so
+// that what falls on the canvas is drawn and nothing else is computed.
+#pragma once
+
+#include <vector>
+
+#include "core/canvas.h"
+
+namespace drawkit {
+
+// A box in canvas coordinates, pixel (x, y) covering [x, x + 1) x [y, y + 1).
+struct Area {
+    double left, top, right, bottom;
+};
+
+// The closed outline of the ellipse with centre (cx, cy) and radii rx, ry, as points no more
+// than 0.05 pixel from it inside keep, and coarser where it runs far from keep.
+std::vector<PathPoint> ellipseOutline(double cx, double cy, double rx, double ry, const Area& keep);
+
+// The part of the closed path inside keep, as a closed path that fills every point inside keep
+// as the whole path does, with either fill rule. Edges on keep's border are added.
+std::vector<PathPoint> clipPath(const std::vector<PathPoint>& path, const Area& keep);
+
+}  // namespace drawkit

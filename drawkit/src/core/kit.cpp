@@ -1,0 +1,268 @@
+// The operations: each checks in with the backend, draws under the canvas lock and reports the
+// change.
+#include "core/kit.h"
+
+#include "core/clip.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "drawkit/drawkit.h"
+
+namespace drawkit {
+namespace {
+
+constexpr char kNoWindow[] = "Ошибка: Окно рисования не создано!    ";
+
+// Beyond this, coordinates leave the rasteriser's fixed-point range: shapes that reach so far
+// are clipped in doubles first.
+constexpr int kFar = 1 << 22;
+
+// Wider outlines cover every canvas the kit makes just the same.
+constexpr int kMaxPenWidth = 1 << 16;
+
+// The em size of canvas text, in pixels, whatever the window's size.
+constexpr double kTextSize = 24;
+
+// Truncates toward zero, as a C cast would, without its undefined behaviour out of range.
+int toPixel(double v) {
+    if (std::isnan(v)) return 0;
+    return int(std::clamp(v, -1073741824.0, 1073741824.0));
+}
+
+bool outOfRange(int v) { return v < -kFar || v > kFar; }
+
+Box boxOf(double x1, double y1, double x2, double y2) {
+    const int ax = toPixel(x1), ay = toPixel(y1), bx = toPixel(x2), by = toPixel(y2);
+    return {std::min(ax, bx), std::min(ay, by), std::max(ax, bx), std::max(ay, by)};
+}
+
+// How far past the canvas an outline can reach and still touch it.
+int padOf(const Pen& pen) { return pen.width + 2; }
+
+// True when nothing of the box, with an outline pad pixels wide, falls on the canvas.
+bool offCanvas(const Box& b, int pad, const Canvas& canvas) {
+    return b.right < -pad || b.bottom < -pad || b.left > canvas.width() + pad || b.top > canvas.height() + pad;
+}
+
+// The box clamped to just past the canvas, which keeps every visible pixel of a rectangle.
+Box clampBox(const Box& b, int pad, const Canvas& canvas) {
+    return {std::max(b.left, -pad), std::max(b.top, -pad), std::min(b.right, canvas.width() + pad),
+            std::min(b.bottom, canvas.height() + pad)};
+}
+
+// The canvas with room for an outline around it: what a clipped path keeps.
+Area keepArea(int pad, const Canvas& canvas) {
+    return {-double(pad), -double(pad), double(canvas.width() + pad), double(canvas.height() + pad)};
+}
+
+// Checks in with the backend; without a canvas, reports the missing window and ends the run.
+Canvas& ready(const Call& call) {
+    backend::enter(call);
+    Kit& k = kit();
+    if (call.op != Op::key) k.keyPolls.other();
+    Canvas* canvas = k.handoff.canvas();
+    if (!canvas) backend::fail(kNoWindow);
+    return *canvas;
+}
+
+// Draws a path clipped to just past the canvas.
+void drawPath(const std::vector<PathPoint>& path, const Pen& pen, Colour fill) {
+    if (path.empty()) return;
+    int top = kFar, bottom = -kFar;
+    for (const PathPoint& p : path) {
+        top = std::min(top, int(std::floor(p.y)));
+        bottom = std::max(bottom, int(std::ceil(p.y)));
+    }
+    const int pad = padOf(pen);
+    kit().handoff.draw(top - pad, bottom + pad,
+                       [&](Canvas& c) { c.path(path.data(), int(path.size()), pen, fill); });
+}
+
+}  // namespace
+
+Kit& kit() {
+    static Kit* const instance = new Kit;
+    return *instance;
+}
+
+namespace {
+struct Reports {
+    std::mutex mutex;
+    std::string lines;
+};
+Reports& reports() {
+    static Reports* const instance = new Reports;
+    return *instance;
+}
+}  // namespace
+
+void report(const std::string& reason) {
+    std::fprintf(stderr, "drawkit: %s\n", reason.c_str());
+    Reports& r = reports();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    r.lines += reason + "\n";
+}
+
+std::string reported() {
+    Reports& r = reports();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    return r.lines;
+}
+
+bool cursorPhaseOn(std::int64_t milliseconds) { return milliseconds % (2 * kCursorHalfPeriodMs) < kCursorHalfPeriodMs; }
+
+void Kit::writeConsole(const char* bytes, std::size_t size) {
+    {
+        std::lock_guard<std::mutex> lock(consoleMutex);
+        console.write(bytes, size);
+    }
+    handoff.changed();
+}
+
+bool Kit::makeSurfaces(int width, int height, std::string& error) {
+    font = Font::find(error);
+    if (!font) return false;
+    overlay = Overlay::make(*font, width, height, error);
+    if (!overlay) return false;
+    auto made = makeCanvas(width, height, *font, kTextSize, error);
+    if (!made) return false;
+    handoff.install(std::move(made));
+    return true;
+}
+
+void Kit::reset() {
+    handoff.install(nullptr);
+    {
+        std::lock_guard<std::mutex> lock(consoleMutex);
+        console.reset();
+    }
+    overlay.reset();
+    font.reset();
+    keys.releaseAll();
+    keyPolls.other();
+    textCursor = true;
+    pen = {0xFFFFFF, 1};
+    fill = 0;
+}
+
+bool createWindow(double width, double height, bool centred) {
+    backend::enter({Op::createWindow, {width, height, double(centred)}, nullptr, nullptr, 0});
+    Kit& k = kit();
+    if (k.handoff.canvas()) {
+        report("the drawing window is already open");
+        return false;
+    }
+    const int w = toPixel(width), h = toPixel(height);
+    if (w < 1 || h < 1 || w > 16384 || h > 16384) {
+        char reason[96];
+        std::snprintf(reason, sizeof reason, "cannot open a drawing window of %g x %g pixels", width, height);
+        report(reason);
+        return false;
+    }
+    return backend::open(w, h, centred);
+}
+
+void setTextCursor(bool on) {
+    ready({Op::setTextCursor, {double(on)}, nullptr, nullptr, 0});
+    if (kit().textCursor.exchange(on) != on) kit().handoff.changed();
+}
+
+void setOutline(Colour colour, int width) {
+    ready({Op::setOutline, {double(colour), double(width)}, nullptr, nullptr, 0});
+    kit().pen = {colour & 0xFFFFFF, std::clamp(width, 1, kMaxPenWidth)};
+}
+
+void setFill(Colour colour) {
+    ready({Op::setFill, {double(colour)}, nullptr, nullptr, 0});
+    kit().fill = colour & 0xFFFFFF;
+}
+
+void rectangle(double x1, double y1, double x2, double y2) {
+    Canvas& canvas = ready({Op::rectangle, {x1, y1, x2, y2}, nullptr, nullptr, 0});
+    const Kit& k = kit();
+    const int pad = padOf(k.pen);
+    const Box b = boxOf(x1, y1, x2, y2);
+    if (offCanvas(b, pad, canvas)) return;
+    const Box kept = clampBox(b, pad, canvas);
+    kit().handoff.draw(kept.top - pad, kept.bottom + pad, [&](Canvas& c) { c.rectangle(kept, k.pen, k.fill); });
+}
+
+void ellipse(double x1, double y1, double x2, double y2) {
+    Canvas& canvas = ready({Op::ellipse, {x1, y1, x2, y2}, nullptr, nullptr, 0});
+    const Kit& k = kit();
+    const int pad = padOf(k.pen);
+    const Box b = boxOf(x1, y1, x2, y2);
+    if (offCanvas(b, pad, canvas)) return;
+    if (!outOfRange(b.left) && !outOfRange(b.top) && !outOfRange(b.right) && !outOfRange(b.bottom)) {
+        kit().handoff.draw(b.top - pad, b.bottom + pad, [&](Canvas& c) { c.ellipse(b, k.pen, k.fill); });
+        return;
+    }
+    if (b.right - b.left <= 2 || b.bottom - b.top <= 2) {  // all outline, as a rectangle of it
+        const Box kept = clampBox(b, pad, canvas);
+        kit().handoff.draw(kept.top - pad, kept.bottom + pad, [&](Canvas& c) { c.ellipse(kept, k.pen, k.fill); });
+        return;
+    }
+    // The same ellipse as the canvas draws: through the centres of the box's border pixels.
+    const double rx = (double(b.right) - b.left) / 2, ry = (double(b.bottom) - b.top) / 2;
+    const Area keep = keepArea(pad, canvas);
+    drawPath(clipPath(ellipseOutline(b.left + rx, b.top + ry, rx - 0.5, ry - 0.5, keep), keep), k.pen, k.fill);
+}
+
+void polygon(const Point* points, int count) {
+    Canvas& canvas = ready({Op::polygon, {}, nullptr, points, count});
+    if (!points || count < 1) return;
+    const Kit& k = kit();
+    const int pad = padOf(k.pen);
+    int top = points[0].y, bottom = points[0].y;
+    bool reachesFar = false;
+    for (int i = 0; i < count; ++i) {
+        reachesFar = reachesFar || outOfRange(points[i].x) || outOfRange(points[i].y);
+        top = std::min(top, points[i].y);
+        bottom = std::max(bottom, points[i].y);
+    }
+    if (!reachesFar) {
+        kit().handoff.draw(top - pad, bottom + pad, [&](Canvas& c) { c.polygon(points, count, k.pen, k.fill); });
+        return;
+    }
+    std::vector<PathPoint> path(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) path[std::size_t(i)] = {points[i].x + 0.5, points[i].y + 0.5};
+    drawPath(clipPath(path, keepArea(pad, canvas)), k.pen, k.fill);
+}
+
+void text(double x, double y, const char* cp1251) {
+    ready({Op::text, {x, y}, cp1251, nullptr, 0});
+    const int px = toPixel(x), py = toPixel(y);
+    if (!cp1251 || !*cp1251 || outOfRange(px) || outOfRange(py)) return;
+    const Kit& k = kit();
+    kit().handoff.draw(py - 2, py + int(2 * kTextSize), [&](Canvas& c) { c.text(px, py, cp1251, k.pen.colour); });
+}
+
+void clear() {
+    ready({Op::clear, {}, nullptr, nullptr, 0});
+    const Kit& k = kit();
+    kit().handoff.draw(0, 1 << 30, [&](Canvas& c) { c.clear(k.fill); });
+}
+
+void sleep(int milliseconds) {
+    ready({Op::sleep, {double(milliseconds)}, nullptr, nullptr, 0});
+    kit().handoff.pausing();
+    backend::sleep(std::max(milliseconds, 0));
+}
+
+}  // namespace drawkit
+
+#ifdef _WIN32
+// Windows has its own GetAsyncKeyState. Programs built against the headless kit there call this
+// one instead: they are compiled with -DGetAsyncKeyState=drawkit_GetAsyncKeyState.
+extern "C" short drawkit_GetAsyncKeyState(int vk) {
+#else
+short GetAsyncKeyState(int vk) {
+#endif
+    using namespace drawkit;
+    ready({Op::key, {double(vk)}, nullptr, nullptr, 0});
+    if (const int pause = kit().keyPolls.query()) backend::idle(pause);
+    return short(backend::key(vk));
+}

@@ -1,0 +1,81 @@
+// The kit's core state, shared by the operations and the backend, and the hooks each backend
+// (one file per platform, chosen at link time) implements.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "core/canvas.h"
+#include "drawkit/call.h"
+#include "core/console.h"
+#include "core/font.h"
+#include "core/handoff.h"
+#include "core/keys.h"
+#include "core/overlay.h"
+
+namespace drawkit {
+
+struct Kit {
+    // The canvas, what changed on it, and the window thread's wake-up.
+    Handoff handoff;
+
+    // Fed by the stdout reader thread, read by the window thread.
+    ConsoleModel console;
+    std::mutex consoleMutex;
+
+    std::unique_ptr<Font> font;
+    std::unique_ptr<Overlay> overlay;
+    KeyTable keys;
+    KeyPollBackoff keyPolls;
+    std::atomic<bool> textCursor{true};
+
+    // The program thread's drawing state.
+    Pen pen{0xFFFFFF, 1};
+    Colour fill = 0;
+
+    // Hands text to the console and tells the window thread.
+    void writeConsole(const char* bytes, std::size_t size);
+    // Makes the font, the overlay and an all-black canvas; false with the reason in error.
+    bool makeSurfaces(int width, int height, std::string& error);
+    // Back to the state before the window opened (headless runs start from it).
+    void reset();
+};
+
+// The one kit of the process. Never destroyed: no exit path waits for a static destructor.
+Kit& kit();
+
+// The blink phase of the cursor mark: on for the first half of every 250 ms.
+constexpr std::int64_t kCursorHalfPeriodMs = 125;
+bool cursorPhaseOn(std::int64_t milliseconds);
+
+// Writes "drawkit: " and the reason to stderr, and keeps it for a later failure message.
+void report(const std::string& reason);
+// What report() was given so far, a line each.
+std::string reported();
+
+// One operation as the program called it, for the backend's bookkeeping.
+struct Call {
+    Op op;
+    double a[4];
+    const char* text;
+    const Point* points;
+    int count;
+};
+
+namespace backend {
+// Opens the window for a canvas of width x height; false after the reason went to stderr.
+bool open(int width, int height, bool centred);
+// Runs at the start of every operation, before it touches anything.
+void enter(const Call& call);
+void sleep(int milliseconds);
+// Gives up the core for a while: the program only polls keys.
+void idle(int milliseconds);
+std::uint16_t key(int vk);
+// Reports a kit failure and ends the run.
+[[noreturn]] void fail(const char* message);
+}  // namespace backend
+
+}  // namespace drawkit

@@ -1,0 +1,75 @@
+// The window thread's pace, the same on every window backend: how long each wait for window
+// events may last, the cursor mark's blink phase, the statistics file, and whether to repaint
+// once the wait and its events are done. Each pass of the window thread's loop:
+//     wait for events and wake-ups, at most pace.beginWait()
+//     handoff.endWait(), handle the events
+//     if (pace.due(picture, cursor)) repaint with the cursor mark's phase, cursor
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "core/handoff.h"
+#include "core/kit.h"
+#include "core/picture.h"
+#include "core/stats.h"
+
+namespace drawkit {
+
+class Pace {
+  public:
+    using Clock = std::chrono::steady_clock;
+
+    // The statistics go to the file DRAWKIT_STATS names, if it does.
+    Pace(Kit& kit, Stats& stats) : kit_(kit), stats_(stats) {
+        if (const char* path = std::getenv("DRAWKIT_STATS")) statsPath_ = path;
+    }
+
+    // How long the wait may last: until a change is due, else the cursor mark's next phase, else
+    // kIdleWait.
+    Clock::duration beginWait() {
+        const auto now = Clock::now();
+        const Clock::duration limit = kit_.textCursor.load() ? nextBlink(now - start_) : kIdleWait;
+        return kit_.handoff.beginWait(now, limit);
+    }
+
+    // After the wait: writes the statistics when due; true when a repaint is due now, with the
+    // cursor mark's phase in cursor (the repaint's start is taken as painted).
+    bool due(const Picture& picture, bool& cursor) {
+        const auto now = Clock::now();
+        if (!statsPath_.empty() && now >= nextStats_) {
+            stats_.write(statsPath_, nanoseconds(now));
+            nextStats_ = now + std::chrono::milliseconds(250);
+        }
+        cursor = kit_.textCursor.load() &&
+                 cursorPhaseOn(std::chrono::duration_cast<std::chrono::milliseconds>(now - start_).count());
+        if (!kit_.handoff.due(now, picture.stale(cursor))) return false;
+        kit_.handoff.painted(now);
+        return true;
+    }
+
+    static std::int64_t nanoseconds(Clock::time_point t) {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
+    }
+
+  private:
+    // Changes and events wake the window thread; with nothing to blink it looks round this seldom
+    // (for the statistics).
+    static constexpr auto kIdleWait = std::chrono::milliseconds(250);
+
+    // How long after elapsed (the time since the window opened) the cursor mark next changes phase.
+    static Clock::duration nextBlink(Clock::duration elapsed) {
+        constexpr auto half = std::chrono::milliseconds(kCursorHalfPeriodMs);
+        return half - elapsed % half;
+    }
+
+    Kit& kit_;
+    Stats& stats_;
+    const Clock::time_point start_ = Clock::now();
+    Clock::time_point nextStats_ = start_;
+    std::string statsPath_;
+};
+
+}  // namespace drawkit

@@ -1,0 +1,69 @@
+#include "core/picture.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <mutex>
+#include <string>
+
+#include "core/kit.h"
+
+namespace drawkit {
+
+void Picture::resize(const Kit& kit, int width, int height) {
+    const Canvas& canvas = *kit.handoff.canvas();
+    canvasWidth_ = canvas.width();
+    canvasHeight_ = canvas.height();
+    width_ = width;
+    height_ = height;
+    scaler_.reset();
+    overlay_.reset();
+    staging_.clear();
+    if (width_ != canvasWidth_ || height_ != canvasHeight_) {
+        scaler_ = std::make_unique<Scaler>(canvasWidth_, canvasHeight_, width_, height_);
+        staging_.assign(std::size_t(canvasWidth_) * canvasHeight_, 0);
+        restage_ = true;
+        std::string error;
+        overlay_ = Overlay::make(*kit.font, width_, height_, error);
+        if (!overlay_) std::fprintf(stderr, "drawkit: %s\n", error.c_str());
+    }
+    all_ = true;
+}
+
+Handoff::Rows Picture::compose(Kit& kit, bool cursor, std::uint32_t* pixels, int stride) {
+    const Overlay& overlay = overlay_ ? *overlay_ : *kit.overlay;
+    ConsoleModel console;
+    {
+        std::lock_guard<std::mutex> lock(kit.consoleMutex);
+        console = kit.console;
+    }
+    // The rows to draw again whatever the canvas did: all of them, or where the console's text or
+    // the cursor mark changed.
+    Handoff::Rows also;
+    if (all_) {
+        also = {0, height_};
+    } else {
+        const auto [first, last] = overlay.changedRows(shownText_, shownCursor_, console, cursor);
+        also = {first, last};
+    }
+    Handoff::Rows rows;
+    if (scaler_) {
+        // A new scaler starts from a staging copy of nothing: the whole canvas, then.
+        const Handoff::Rows copied =
+            kit.handoff.copyRows(staging_.data(), canvasWidth_, restage_ ? Handoff::Rows{0, canvasHeight_} : Handoff::Rows{});
+        restage_ = false;
+        const Scaler::Rows scaled = scaler_->scale(staging_.data(), canvasWidth_, {copied.first, copied.last},
+                                                   {also.first, also.last}, pixels, stride);
+        rows = {scaled.first, scaled.last};
+    } else {
+        rows = kit.handoff.copyRows(pixels, stride, also);
+    }
+    rows.first = std::max(rows.first, 0);
+    rows.last = std::min(rows.last, height_);
+    overlay.draw(pixels, stride, console, cursor, rows.first, rows.last);
+    shownText_ = console;
+    shownCursor_ = cursor;
+    all_ = false;
+    return rows;
+}
+
+}  // namespace drawkit

@@ -1,0 +1,55 @@
+// What the drawing window shows: the canvas at the window's size with the console drawn over it.
+// It keeps what the last repaint showed, so that a repaint redraws only the rows where the
+// canvas, the console's text or the cursor mark changed. Every window backend composes its
+// picture with this class, on its window thread alone.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/console.h"
+#include "core/handoff.h"
+#include "core/overlay.h"
+#include "core/scaler.h"
+
+namespace drawkit {
+
+struct Kit;
+
+class Picture {
+  public:
+    // Shows the kit's canvas at width x height. Where that is another size, the canvas is scaled
+    // and the console drawn at the shown size, so that its text stays sharp (with the kit's own
+    // overlay, at the canvas size, if the font cannot be had at this one). The next compose()
+    // draws every row.
+    void resize(const Kit& kit, int width, int height);
+    // The window no longer holds what was shown: the next compose() draws every row.
+    void invalidate() { all_ = true; }
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    bool cursorShown() const { return shownCursor_; }
+    // Whether a repaint is due whatever the canvas and console did: every row is to be drawn, or
+    // the cursor mark is to come or go.
+    bool stale(bool cursor) const { return all_ || cursor != shownCursor_; }
+
+    // Draws what changed since the last compose() into pixels, rows of width() pixels stride
+    // words apart that hold the last picture, and returns the rows drawn (none: first >= last).
+    Handoff::Rows compose(Kit& kit, bool cursor, std::uint32_t* pixels, int stride);
+
+  private:
+    int canvasWidth_ = 0, canvasHeight_ = 0;
+    int width_ = 0, height_ = 0;
+    bool all_ = true;
+    bool shownCursor_ = false;
+    ConsoleModel shownText_;
+    // Where the sizes differ: the canvas as copied so far, how it is scaled, and the console's
+    // overlay at the shown size.
+    std::vector<std::uint32_t> staging_;
+    bool restage_ = false;  // the staging copy holds nothing yet
+    std::unique_ptr<Scaler> scaler_;
+    std::unique_ptr<Overlay> overlay_;
+};
+
+}  // namespace drawkit

@@ -1,0 +1,166 @@
+// The canvas on a Cairo image surface. Nothing is antialiased, so every pixel is either
+// untouched or takes the drawing colour: repeatable, and text drawn twice erases exactly.
+#include <cairo.h>
+
+#include <algorithm>
+#include <string>
+
+#include "core/canvas.h"
+#include "core/cp1251.h"
+#include "core/font.h"
+
+namespace drawkit {
+namespace {
+
+void setColour(cairo_t* cr, Colour c) {
+    cairo_set_source_rgb(cr, (c & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, ((c >> 16) & 0xFF) / 255.0);
+}
+
+class CairoCanvas final : public Canvas {
+  public:
+    CairoCanvas(int width, int height, cairo_surface_t* surface)
+        : Canvas(width, height), surface_(surface), cr_(cairo_create(surface)) {}
+    ~CairoCanvas() override {
+        cairo_destroy(cr_);
+        cairo_surface_destroy(surface_);
+    }
+
+    bool setUp(const Font& font, double textSize, std::string& error) {
+        if (cairo_status(cr_) != CAIRO_STATUS_SUCCESS) {
+            error = cairo_status_to_string(cairo_status(cr_));
+            return false;
+        }
+        cairo_set_antialias(cr_, CAIRO_ANTIALIAS_NONE);
+        cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_EVEN_ODD);
+        cairo_font_options_t* options = cairo_font_options_create();
+        cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_NONE);
+        cairo_set_font_options(cr_, options);
+        cairo_font_options_destroy(options);
+        cairo_set_font_face(cr_, font.face());
+        cairo_set_font_size(cr_, textSize);
+        cairo_font_extents_t extents;
+        cairo_font_extents(cr_, &extents);
+        ascent_ = extents.ascent;
+        // Loads the glyphs now rather than in the first frame that draws text.
+        cairo_text_extents_t te;
+        cairo_text_extents(cr_, "0", &te);
+        return true;
+    }
+
+    void rectangle(const Box& box, const Pen& pen, Colour fill) override {
+        if (smallBox(box, pen)) return;
+        // The path runs through the centres of the border pixels, so a 1-pixel outline covers
+        // exactly the box's outermost columns and rows.
+        cairo_rectangle(cr_, box.left + 0.5, box.top + 0.5, box.right - box.left - 1.0,
+                        box.bottom - box.top - 1.0);
+        fillAndStroke(pen, fill);
+    }
+
+    void ellipse(const Box& box, const Pen& pen, Colour fill) override {
+        if (smallBox(box, pen)) return;
+        const double rx = (box.right - box.left) / 2.0, ry = (box.bottom - box.top) / 2.0;
+        cairo_save(cr_);
+        cairo_translate(cr_, box.left + rx, box.top + ry);
+        cairo_scale(cr_, rx - 0.5, ry - 0.5);
+        cairo_new_path(cr_);
+        cairo_arc(cr_, 0, 0, 1, 0, 6.283185307179586);
+        cairo_close_path(cr_);
+        cairo_restore(cr_);
+        fillAndStroke(pen, fill);
+    }
+
+    void polygon(const Point* points, int count, const Pen& pen, Colour fill) override {
+        if (count < 1) return;
+        cairo_new_path(cr_);
+        for (int i = 0; i < count; ++i) cairo_line_to(cr_, points[i].x + 0.5, points[i].y + 0.5);
+        cairo_close_path(cr_);
+        fillAndStroke(pen, fill);
+    }
+
+    void path(const PathPoint* points, int count, const Pen& pen, Colour fill) override {
+        if (count < 1) return;
+        cairo_new_path(cr_);
+        for (int i = 0; i < count; ++i) cairo_line_to(cr_, points[i].x, points[i].y);
+        cairo_close_path(cr_);
+        fillAndStroke(pen, fill);
+    }
+
+    void text(int x, int y, const char* cp1251, Colour colour) override {
+        std::string utf8;
+        appendUtf8(utf8, cp1251, std::char_traits<char>::length(cp1251));
+        setColour(cr_, colour);
+        cairo_move_to(cr_, x, y + ascent_);
+        cairo_show_text(cr_, utf8.c_str());
+        cairo_new_path(cr_);
+        cairo_surface_flush(surface_);
+    }
+
+    void clear(Colour fill) override {
+        setColour(cr_, fill);
+        cairo_paint(cr_);
+        cairo_surface_flush(surface_);
+    }
+
+    const std::uint32_t* pixels() const override {
+        return reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(surface_));
+    }
+    int stride() const override { return cairo_image_surface_get_stride(surface_) / 4; }
+
+  private:
+    // Boxes of at most two pixels across are all outline; empty ones draw nothing.
+    bool smallBox(const Box& box, const Pen& pen) {
+        const int w = box.right - box.left, h = box.bottom - box.top;
+        if (w > 2 && h > 2) return false;
+        if (w > 0 && h > 0) {
+            setColour(cr_, pen.colour);
+            cairo_rectangle(cr_, box.left, box.top, w, h);
+            cairo_fill(cr_);
+            cairo_surface_flush(surface_);
+        }
+        return true;
+    }
+
+    void fillAndStroke(const Pen& pen, Colour fill) {
+        setColour(cr_, fill);
+        cairo_fill_preserve(cr_);
+        setColour(cr_, pen.colour);
+        cairo_set_line_width(cr_, std::max(pen.width, 1));
+        cairo_stroke(cr_);
+        cairo_surface_flush(surface_);
+    }
+
+    cairo_surface_t* surface_;
+    cairo_t* cr_;
+    double ascent_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<Canvas> makeCanvas(int width, int height, const Font& font, double textSize,
+                                   std::string& error) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        error = std::string("cannot make the canvas: ") + cairo_status_to_string(cairo_surface_status(surface));
+        cairo_surface_destroy(surface);
+        return nullptr;
+    }
+    auto canvas = std::make_unique<CairoCanvas>(width, height, surface);
+    if (!canvas->setUp(font, textSize, error)) return nullptr;
+    return canvas;
+}
+
+bool writePng(const char* path, const std::uint32_t* pixels, int width, int height, int stride,
+              std::string& error) {
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(pixels)), CAIRO_FORMAT_RGB24,
+        width, height, stride * 4);
+    const cairo_status_t status = cairo_surface_write_to_png(surface, path);
+    cairo_surface_destroy(surface);
+    if (status != CAIRO_STATUS_SUCCESS) {
+        error = std::string("cannot write ") + path + ": " + cairo_status_to_string(status);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace drawkit

@@ -1,0 +1,262 @@
+#include "core/capture.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <sys/eventfd.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/cp1251.h"
+
+namespace drawkit {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// finish() waits this long for the echo to move at all, and this long in all.
+
+// The capture that finishes at exit, and the process it runs in: a forked child inherits the
+// pointer and the atexit handler, but not the reader.
+std::mutex runningMutex;
+StdoutCapture* running = nullptr;
+std::atomic<pid_t> runningOwner{0};
+
+thread_local const StdoutCapture* currentReader = nullptr;
+
+void closeFd(int& fd) {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+}
+
+// A descriptor of our own on the original stdout, non-blocking, so that the reader can wait for
+// room and still be woken; its flags touch no other process. Only pipes and terminals, which
+// have no file offset to share; -1 for anything else or where it cannot be opened.
+int nonBlockingTwin(int fd) {
+    struct stat original{};
+    if (::fstat(fd, &original) != 0) return -1;
+    if (!S_ISFIFO(original.st_mode) && !(S_ISCHR(original.st_mode) && ::isatty(fd))) return -1;
+    char path[32];
+    std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
+    int twin = ::open(path, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    struct stat opened{};
+    if (twin >= 0 && (::fstat(twin, &opened) != 0 || opened.st_dev != original.st_dev ||
+                      opened.st_ino != original.st_ino))
+        closeFd(twin);
+    return twin;
+}
+
+bool isSocket(int fd) {
+    struct stat st{};
+    return ::fstat(fd, &st) == 0 && S_ISSOCK(st.st_mode);
+}
+
+// The SIGPIPE that came with an EPIPE, pending on the reader, which blocks it.
+void discardPipeSignal() {
+    sigset_t pipeSignal;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    const timespec now{0, 0};
+    while (::sigtimedwait(&pipeSignal, nullptr, &now) < 0 && errno == EINTR) {
+    }
+}
+
+void stampProgress(std::atomic<std::int64_t>& stamp) {
+    stamp.store(std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count());
+}
+
+}  // namespace
+
+bool StdoutCapture::start(Sink sink, Echo echo, std::string& error) {
+    if (saved_ >= 0) {
+        error = "stdout is captured already";
+        return false;
+    }
+    int ends[2];
+    std::fflush(stdout);
+    saved_ = ::dup(STDOUT_FILENO);
+    if (saved_ < 0 && errno == EBADF) saved_ = ::open("/dev/null", O_WRONLY);  // stdout was closed
+    if (saved_ >= 0) wakeFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (wakeFd_ < 0 || ::pipe2(ends, O_CLOEXEC) != 0) {
+        error = std::string("cannot capture stdout: ") + std::strerror(errno);
+        closeFd(saved_);
+        closeFd(wakeFd_);
+        return false;
+    }
+    ::fcntl(saved_, F_SETFD, FD_CLOEXEC);
+    ::fcntl(ends[0], F_SETFL, O_NONBLOCK);
+    readEnd_ = ends[0];
+    sink_ = std::move(sink);
+    if (echo == Echo::original) {
+        // Without a twin the echo blocks while the original stdout is full; finish() still
+        // gives up on it, but stop() then waits for it.
+        echoFd_ = nonBlockingTwin(saved_);
+        if (echoFd_ < 0) echoFd_ = saved_;
+        echoIsSocket_ = isSocket(saved_);
+        utf8Echo_ = ::isatty(saved_);
+    } else {
+        echoFd_ = -1;
+        echoIsSocket_ = utf8Echo_ = false;
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        requested_ = handled_ = seen_ = 0;
+        roundOpen_ = false;
+        progressNs_ = 0;
+        echoing_ = echoFd_ >= 0;
+        reading_ = true;
+    }
+    ::dup2(ends[1], STDOUT_FILENO);
+    ::close(ends[1]);
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    owner_ = ::getpid();
+    reader_ = std::thread([this] { readLoop(); });
+
+    static std::once_flag atExit;
+    std::call_once(atExit, [] { std::atexit(finishRunning); });
+    std::lock_guard<std::mutex> lock(runningMutex);
+    running = this;
+    runningOwner = ::getpid();
+    return true;
+}
+
+void StdoutCapture::wakeReader() {
+    const std::uint64_t one = 1;
+    const ssize_t written = ::write(wakeFd_, &one, sizeof one);  // fails only when full: awake
+    (void)written;
+}
+
+void StdoutCapture::clearWake() {
+    std::uint64_t count;
+    const ssize_t got = ::read(wakeFd_, &count, sizeof count);
+    (void)got;
+}
+
+void StdoutCapture::echo(const char* bytes, std::size_t size) {
+    while (size > 0 && echoing_.load()) {
+        const std::size_t part = std::min<std::size_t>(size, PIPE_BUF);
+        const ssize_t n = echoIsSocket_ ? ::send(echoFd_, bytes, part, MSG_DONTWAIT | MSG_NOSIGNAL)
+                                        : ::write(echoFd_, bytes, part);
+        if (n > 0) {
+            stampProgress(progressNs_);
+            bytes += n;
+            size -= std::size_t(n);
+        } else if (n < 0 && errno == EINTR) {
+        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            // Full: waits for room, or for finish() to stop the echo.
+            pollfd fds[2] = {{echoFd_, POLLOUT, 0}, {wakeFd_, POLLIN, 0}};
+            if (::poll(fds, 2, -1) > 0 && (fds[1].revents & POLLIN)) clearWake();
+        } else {
+            // The original stdout is gone (EPIPE: its reader left); the sink still gets the text.
+            if (n < 0 && errno == EPIPE && !echoIsSocket_) discardPipeSignal();
+            echoing_ = false;
+        }
+    }
+}
+
+void StdoutCapture::emit(const char* bytes, std::size_t size) {
+    sink_(bytes, size);
+    if (!echoing_.load()) return;
+    if (!utf8Echo_) return echo(bytes, size);
+    utf8_.clear();
+    appendUtf8(utf8_, bytes, size);
+    echo(utf8_.data(), utf8_.size());
+}
+
+bool StdoutCapture::pump() {
+    char buffer[4096];
+    for (;;) {
+        // A finish() round owes the bytes in the pipe when it is seen: all written before it.
+        const std::uint64_t asked = requested_.load();
+        if (asked != seen_) {
+            seen_ = asked;
+            int inPipe = 0;
+            owed_ = ::ioctl(readEnd_, FIONREAD, &inPipe) == 0 ? std::size_t(inPipe) : SIZE_MAX;
+            roundOpen_ = true;
+            if (owed_ == 0) completeRound();
+        }
+        const ssize_t n = ::read(readEnd_, buffer, sizeof buffer);
+        if (n > 0) {
+            stampProgress(progressNs_);
+            emit(buffer, std::size_t(n));
+            if (roundOpen_ && (owed_ -= std::min(owed_, std::size_t(n))) == 0) completeRound();
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (roundOpen_) completeRound();  // the pipe is empty
+        return n < 0 && errno == EAGAIN;  // 0: every write end is closed
+    }
+}
+
+void StdoutCapture::readLoop() {
+    currentReader = this;
+    // An echo to a reader that left fails with EPIPE; the signal that comes with it must not
+    // end the process, and the program's own SIGPIPE disposition stays as it is.
+    sigset_t pipeSignal;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    ::pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
+    pollfd fds[2] = {{readEnd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+    while (pump()) {
+        while (::poll(fds, 2, -1) < 0 && errno == EINTR) {
+        }
+        if (fds[1].revents & POLLIN) clearWake();
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        reading_ = false;
+    }
+    roundDone_.notify_all();
+}
+
+void StdoutCapture::finish() {
+    // The sink cannot wait for its own reader; a forked child has no reader.
+    if (currentReader == this || owner_.load() != ::getpid()) return;
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (!reading_) return;
+    const std::uint64_t round = requested_.fetch_add(1) + 1;
+    wakeReader();
+    if (awaitRound(lock, round, Clock::now())) return;
+    // The original stdout takes nothing, or too slowly: stop echoing, so that the reader moves on
+    // and the sink gets the rest.
+    echoing_ = false;
+    wakeReader();
+}
+
+void StdoutCapture::finishRunning() {
+    if (runningOwner.load() != ::getpid()) return;
+    std::lock_guard<std::mutex> lock(runningMutex);
+    if (running) running->finish();
+}
+
+void StdoutCapture::stop() {
+    if (saved_ < 0) return;
+    {
+        std::lock_guard<std::mutex> lock(runningMutex);
+        if (running == this) running = nullptr;
+    }
+    std::fflush(stdout);
+    finish();
+    ::dup2(saved_, STDOUT_FILENO);  // closes the pipe's last write end: the reader sees the end
+    reader_.join();
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (echoFd_ != saved_) closeFd(echoFd_);
+    echoFd_ = -1;
+    closeFd(saved_);
+    closeFd(readEnd_);
+    closeFd(wakeFd_);
+    owner_ = 0;
+}
+
+}  // namespace drawkit
