@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "core/dialog.h"
 #include "core/font.h"
-#include "sdl/sdl_dialog.h"
+#include "posix/cairo_dialog.h"
 
 namespace {
 

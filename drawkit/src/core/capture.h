@@ -1,5 +1,28 @@
 // Stdout capture: fd 1 is routed through a pipe, and a reader thread hands every byte written
-// to stdout (printf, puts, std::cout, write(1, ...)) to a sink, in order, and echoes it.
+// to stdout (printf, puts, std::cout, write(1, ...)) to a sink, in order, and echoes it to the
+// original stdout. One implementation per system: posix/posix_capture.cpp (eventfd wake-ups,
+// a non-blocking twin of the original stdout), windows/windows_capture.cpp (a pipe under the C
+// runtime's fd 1, stdout fully buffered and flushed by a thread of its own); the finish rounds'
+// common part is core/capture_round.cpp.
+//
+// State
+//   saved_ (the original fd 1, kept to restore it) and echoFd_ (where the echo goes) are set by
+//   start() and closed by stop(); readEnd_ is the pipe's read end; echoing_ says whether the
+//   echo still runs; requested_ counts the finish rounds asked for, handled_ those whose bytes
+//   are all handed over.
+// Who touches what
+//   Program thread  start(), stop(); nudge() at each kit call (Windows).
+//   Reader thread   the pipe, the sink and the echo; seen_, owed_, roundOpen_ and utf8_ are its
+//                   own. It notes a round when it sees requested_ move, owes that round the bytes
+//                   then in the pipe, and completes it once they are handed over (or the pipe is
+//                   empty); completing a round turns the echo off.
+//   Any thread      finish() (not the reader itself): asks for a round, wakes the reader and
+//                   waits for the round under mutex_, within the limits below.
+// Ways out
+//   Return from main or exit(): the atexit handler finishes the capture started last (a forked
+//   child, which has no reader, does nothing). A window's close confirmed, or a fatal kit error:
+//   the window thread's endProcess() finishes, then _Exit. A crash or a signal: whatever the
+//   reader had handed on. stop() (headless runs): finishes, puts fd 1 back, joins the reader.
 #pragma once
 
 #include <sys/types.h>
@@ -41,6 +64,10 @@ class StdoutCapture {
     // Finishes, puts the original stdout back and waits for the reader to hand the rest to the
     // sink.
     void stop();
+#ifndef _WIN32
+    // On the program thread, at each of its kit calls. stdout is unbuffered here: nothing waits.
+    void nudge() {}
+#endif
 
   private:
     // finish() gives up after this long without the echo moving, and after kFinishLimit in all.

@@ -1,7 +1,7 @@
 // The hand-off between the program thread, which draws, and the window thread, which shows what
 // was drawn: the canvas behind its lock, what changed since the window thread last looked, and
-// how and when the window thread is woken to show it. Every window backend uses this class as it
-// stands; it makes no window-system call of its own.
+// how and when the window thread is woken to show it. The window thread (core/window_thread.h)
+// uses this class as it stands; it makes no window-system call of its own.
 //
 // Who may do what
 //   Program thread  install() the canvas before the window thread first looks, and remove it only
@@ -9,13 +9,15 @@
 //                   pausing() just before each pause.
 //   Any thread      changed() when something else the window shows has changed (the console's
 //                   text, the cursor flag).
-//   Window thread   one pass of its loop after another, each in this order:
+//   Window thread   one pass of its loop (core/window_thread.cpp) after another, each in this
+//                   order:
 //                     timeout = beginWait(now, limit)
 //                     wait for window events or for the wake function, at most timeout
 //                     endWait()
-//                     if due(now, ownReason):  beginRepaint(), copyRows(...), painted(now)
-//                   ownReason is the backend's own cause to repaint at once (an expose, a new blink
-//                   phase of the cursor mark).
+//                     if due(now, ownReason):  painted(now), beginRepaint(), copyRows(...)
+//                   painted() comes first and takes the moment the repaint was found due as its
+//                   time, from which the next gap runs. ownReason is the window thread's own cause
+//                   to repaint at once (an expose, a new blink phase of the cursor mark).
 //
 // When a change is shown
 //   A pause's repaint comes at once, unless the previous repaint is younger than kPauseGap; other
@@ -88,8 +90,8 @@ class Handoff {
 
     // --- Window thread ----------------------------------------------------------------------
 
-    // The backend's way to wake its window thread from any thread; set before the window
-    // thread starts, never null afterwards.
+    // The platform's way to wake the window thread from any thread; set before the window
+    // thread first waits, never null afterwards.
     void setWake(std::function<void()> wake) { wake_ = std::move(wake); }
 
     // How long to wait for window events: zero when something is due now, until the end of

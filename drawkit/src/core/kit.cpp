@@ -3,6 +3,7 @@
 #include "core/kit.h"
 
 #include "core/clip.h"
+#include "core/report.h"
 
 #include <algorithm>
 #include <cmath>
@@ -86,30 +87,6 @@ void drawPath(const std::vector<PathPoint>& path, const Pen& pen, Colour fill) {
 Kit& kit() {
     static Kit* const instance = new Kit;
     return *instance;
-}
-
-namespace {
-struct Reports {
-    std::mutex mutex;
-    std::string lines;
-};
-Reports& reports() {
-    static Reports* const instance = new Reports;
-    return *instance;
-}
-}  // namespace
-
-void report(const std::string& reason) {
-    std::fprintf(stderr, "drawkit: %s\n", reason.c_str());
-    Reports& r = reports();
-    std::lock_guard<std::mutex> lock(r.mutex);
-    r.lines += reason + "\n";
-}
-
-std::string reported() {
-    Reports& r = reports();
-    std::lock_guard<std::mutex> lock(r.mutex);
-    return r.lines;
 }
 
 bool cursorPhaseOn(std::int64_t milliseconds) { return milliseconds % (2 * kCursorHalfPeriodMs) < kCursorHalfPeriodMs; }

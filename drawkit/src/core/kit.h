@@ -1,4 +1,4 @@
-// The kit's core state, shared by the operations and the backend, and the hooks each backend
+// The kit's core state, shared by the operations and the backend, and the hooks a backend
 // (one file per platform, chosen at link time) implements.
 #pragma once
 
@@ -51,11 +51,6 @@ Kit& kit();
 constexpr std::int64_t kCursorHalfPeriodMs = 125;
 bool cursorPhaseOn(std::int64_t milliseconds);
 
-// Writes "drawkit: " and the reason to stderr, and keeps it for a later failure message.
-void report(const std::string& reason);
-// What report() was given so far, a line each.
-std::string reported();
-
 // One operation as the program called it, for the backend's bookkeeping.
 struct Call {
     Op op;
@@ -65,6 +60,8 @@ struct Call {
     int count;
 };
 
+// The backend this build links: core/window_thread.cpp for every window platform, or
+// headless/headless.cpp.
 namespace backend {
 // Opens the window for a canvas of width x height; false after the reason went to stderr.
 bool open(int width, int height, bool centred);

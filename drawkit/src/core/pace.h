@@ -1,9 +1,11 @@
-// The window thread's pace, the same on every window backend: how long each wait for window
-// events may last, the cursor mark's blink phase, the statistics file, and whether to repaint
-// once the wait and its events are done. Each pass of the window thread's loop:
-//     wait for events and wake-ups, at most pace.beginWait()
-//     handoff.endWait(), handle the events
-//     if (pace.due(picture, cursor)) repaint with the cursor mark's phase, cursor
+// The window thread's pace (core/window_thread.cpp): how long each wait for window events may
+// last, the cursor mark's blink phase, the statistics file, and whether to repaint once the wait
+// and its events are done. Each pass of the window thread's loop:
+//     the platform waits for events and wake-ups, handling each as it comes, at most
+//       pace.beginWait() (which calls handoff.beginWait())
+//     handoff.endWait(); parks at exit; asks if the close was asked
+//     if (pace.due(picture, cursor)): repaint with the cursor mark's phase, cursor (due() has
+//       called handoff.painted(), and the repaint calls handoff.beginRepaint() and copyRows())
 #pragma once
 
 #include <chrono>

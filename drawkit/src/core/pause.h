@@ -5,9 +5,13 @@
 // fifth of the pause, at most 1 ms, so that a loop of short pauses stays cheap.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 
 namespace drawkit {
+
+// The system's sleep until about when (posix/posix_sleep.cpp, windows/windows_sleep.cpp).
+void sleepUntil(std::chrono::steady_clock::time_point when);
 
 class Pause {
   public:

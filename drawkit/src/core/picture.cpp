@@ -1,11 +1,11 @@
 #include "core/picture.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <mutex>
 #include <string>
 
 #include "core/kit.h"
+#include "core/report.h"
 
 namespace drawkit {
 
@@ -24,7 +24,7 @@ void Picture::resize(const Kit& kit, int width, int height) {
         restage_ = true;
         std::string error;
         overlay_ = Overlay::make(*kit.font, width_, height_, error);
-        if (!overlay_) std::fprintf(stderr, "drawkit: %s\n", error.c_str());
+        if (!overlay_) note(error);
     }
     all_ = true;
 }

@@ -1,7 +1,7 @@
 // What the drawing window shows: the canvas at the window's size with the console drawn over it.
 // It keeps what the last repaint showed, so that a repaint redraws only the rows where the
-// canvas, the console's text or the cursor mark changed. Every window backend composes its
-// picture with this class, on its window thread alone.
+// canvas, the console's text or the cursor mark changed. The window thread (core/window_thread.h)
+// composes its picture with this class, alone.
 #pragma once
 
 #include <cstdint>

@@ -2,11 +2,11 @@
 // from the caller, stdout is kept byte for byte, and a budget unwinds the program's main.
 #include "drawkit/headless.h"
 
-#include <cstdio>
 #include <vector>
 
 #include "core/capture.h"
 #include "core/kit.h"
+#include "core/report.h"
 
 namespace drawkit {
 namespace {
@@ -49,7 +49,7 @@ bool open(int width, int height, bool) {
             s.result.out.append(bytes, size);
             kit().writeConsole(bytes, size);
         }, StdoutCapture::Echo::none, error))
-        std::fprintf(stderr, "drawkit: %s\n", error.c_str());
+        note(error);
     return true;
 }
 
@@ -75,7 +75,7 @@ std::uint16_t key(int vk) {
 }
 
 void fail(const char* message) {
-    std::fprintf(stderr, "%s\n", message);
+    fatal(message);
     throw headless::Failure(message);
 }
 

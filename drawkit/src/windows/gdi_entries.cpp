@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/report.h"
 #include "windows/gdi.h"
 #include "windows/text.h"
 
@@ -20,15 +21,15 @@ namespace {
 constexpr wchar_t kLibrary[] = L"gdi32.dll";
 
 // The program cannot draw: says why on stderr and in a box, then ends as an abort does.
-[[noreturn]] void fatal(const std::wstring& text) {
-    std::fprintf(stderr, "drawkit: %s\n", utf8FromUtf16(text).c_str());
+[[noreturn]] void cannotDraw(const std::wstring& text) {
+    note(utf8FromUtf16(text));
     MessageBoxW(nullptr, text.c_str(), L"Фатальная ошибка", MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
     std::_Exit(3);
 }
 
 FARPROC need(HMODULE library, const char* name) {
     if (const FARPROC entry = GetProcAddress(library, name)) return entry;
-    fatal(std::wstring(L"В библиотеке ") + kLibrary + L" нет функции " + utf16FromUtf8(name) + L".");
+    cannotDraw(std::wstring(L"В библиотеке ") + kLibrary + L" нет функции " + utf16FromUtf8(name) + L".");
 }
 
 template <class Entry>
@@ -41,7 +42,7 @@ struct Loader {
         // From the system folder only, never from the program's or the current folder.
         const HMODULE library = LoadLibraryExW(kLibrary, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
         if (!library)
-            fatal(std::wstring(L"Не удалось загрузить ") + kLibrary + L" (ошибка " +
+            cannotDraw(std::wstring(L"Не удалось загрузить ") + kLibrary + L" (ошибка " +
                   std::to_wstring(GetLastError()) + L").");
 #define DRAWKIT_GDI_LOAD(name) load(library, name, #name);
         DRAWKIT_GDI_ENTRIES(DRAWKIT_GDI_LOAD)

@@ -1,0 +1,140 @@
+// The seam between the kit's window thread (core/window_thread.h) and a window platform (sdl/,
+// win32/): every call the core makes of the window system, and every event the platform hands
+// back. The core owns the thread, the loop, the pace, the picture, the close protocol and the fit
+// arithmetic; a platform makes its system's calls and nothing else. A new platform is one folder
+// that implements Platform and defines makePlatform().
+//
+// Threads
+//   Program thread  makePlatform(), programPath(), stdoutBegins() (after start() succeeded,
+//                   before the window thread's first wait), showFailure() (no window open).
+//   Reader thread   stdoutText(), while stdout is captured.
+//   Any thread      wake().
+//   Window thread   every other call, one at a time, in this order:
+//                     start()   then either abandon() and nothing more, or:
+//                     screen() / resize() (the first fit), show(), then the loop:
+//                     wait(), and when a repaint is due surface() + present(); ask() when the
+//                     close was asked; screen() / resize() again when the screen changed.
+//   On a platform without threads of its own (a browser page), the "window thread" is the
+//   program's thread inside the kit's calls: the core makes the same calls in the same order
+//   from the program's pauses, and wait() hands control back to the page for its timeout.
+//
+// What a call may do
+//   No call may block longer than its contract says: wait() returns at its timeout or when woken
+//   (a wake() before the wait counts); ask() blocks until answered but keeps handing the drawing
+//   window's events back and calls WindowEvents::idle() between them, so that the window stays
+//   painted. Calls report failures as text (UTF-8) and never write to stderr or end the process
+//   themselves: the core reports and ends the run (WindowEvents::lost for a window that is gone).
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "core/present.h"
+
+namespace drawkit {
+
+class Font;
+
+// What a platform tells the window thread, on the window thread, while it waits or asks.
+class WindowEvents {
+  public:
+    // The window's close button (or the system's close request). Further requests before the
+    // question is answered are one.
+    virtual void closeAsked() = 0;
+    // The window no longer holds its last picture: the next repaint draws every row.
+    virtual void exposed() = 0;
+    // The window's frame, the screen or its density changed: the core fits the window again.
+    virtual void screenChanged() = 0;
+    // The window lost the keyboard: every key is up.
+    virtual void focusLost() = 0;
+    // A key went down or up, as its virtual-key code (0: a key the kit does not map).
+    virtual void key(int vk, bool down) = 0;
+    // The window or its display is gone: the core reports reason and ends the process (exit 1).
+    [[noreturn]] virtual void lost(const std::string& reason) = 0;
+    // Inside ask(): the platform's own loop handled the drawing window's events; the core
+    // repaints it if its picture is stale.
+    virtual void idle() = 0;
+
+  protected:
+    ~WindowEvents() = default;
+};
+
+// The screen as the window sees it: its usable area (empty where unknown), the frame round the
+// window's client area (framed: known, and final), and the factor a dense screen asks for.
+struct Screen {
+    ScreenArea usable;
+    Frame frame;
+    bool framed = false;
+    int dense = 1;
+};
+
+// Where a repaint composes: rows of XRGB8888 pixels, stride words apart, that hold the last
+// picture shown, unless fresh (then every row is drawn). Null pixels: nothing can be shown now.
+struct Surface {
+    std::uint32_t* pixels = nullptr;
+    int stride = 0;
+    bool fresh = false;
+};
+
+// A question with buttons, in the platform's dialog.
+struct Question {
+    std::string title;       // UTF-8
+    std::string text;        // UTF-8
+    const Font* font = nullptr;  // the kit's font, for platforms that draw their dialogs themselves
+};
+
+enum class Answer { ok, cancel, failed };
+
+class Platform {
+  public:
+    virtual ~Platform() = default;
+
+    // The program's full path, UTF-8: the window's title.
+    virtual std::string programPath() = 0;
+    // Makes the window for a width x height canvas, not yet shown, titled title; centred: the
+    // core will place it, else the window system does. The window's events go to events from
+    // now on, on the window thread. Returns "" or the reason it failed, after undoing what it did.
+    virtual std::string start(int width, int height, bool centred, const std::string& title,
+                              WindowEvents& events) = 0;
+    // The window made by start() is not wanted (the canvas could not be made): undoes start().
+    virtual void abandon() = 0;
+
+    virtual Screen screen() = 0;
+    // The client area becomes width x height; with at, its top-left corner goes to (at->x, at->y).
+    virtual void resize(int width, int height, const ScreenArea* at) = 0;
+    // Shows the window and gives it the keyboard.
+    virtual void show() = 0;
+
+    // Hands the events that are waiting to the window's WindowEvents, then waits for more up to
+    // timeout or until woken, and hands those on.
+    virtual void wait(std::chrono::steady_clock::duration timeout) = 0;
+    // Makes a waiting or the next wait() return at once.
+    virtual void wake() = 0;
+
+    // A repaint: surface() gives the pixels to compose into; present() follows every surface()
+    // that gave pixels, and shows rows first .. last-1 of it (none when first >= last).
+    virtual Surface surface() = 0;
+    virtual void present(int first, int last) = 0;
+
+    // Asks question with OK (the default, Enter) and Cancel (Escape); failed with the reason in
+    // error. On Cancel the window has the keyboard back when this returns.
+    virtual Answer ask(const Question& question, std::string& error) = 0;
+    // A kit failure: the text in a box answered by OK, where the system can show one (with no
+    // window open). Returns when answered, or at once.
+    virtual void showFailure(const Question& failure) = 0;
+
+    // The program's stdout is about to be captured, and its text then goes to stdoutText() too.
+    virtual void stdoutBegins() {}
+    virtual void stdoutText(const char* bytes, std::size_t size) {
+        (void)bytes;
+        (void)size;
+    }
+};
+
+// The platform this build links, made once on the program thread.
+std::unique_ptr<Platform> makePlatform();
+
+}  // namespace drawkit

@@ -1,0 +1,46 @@
+#include "core/report.h"
+
+#include <cstdio>
+#include <mutex>
+
+namespace drawkit {
+namespace {
+
+struct Reports {
+    std::mutex mutex;
+    std::string lines;
+};
+
+// Never destroyed: reports come from atexit handlers and other threads at exit too.
+Reports& reports() {
+    static Reports* const instance = new Reports;
+    return *instance;
+}
+
+void toStderr(const char* prefix, const std::string& text) {
+    std::fprintf(stderr, "%s%s\n", prefix, text.c_str());
+}
+
+}  // namespace
+
+void report(const std::string& reason) {
+    toStderr("drawkit: ", reason);
+    Reports& r = reports();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    r.lines += reason + "\n";
+}
+
+void note(const std::string& reason) { toStderr("drawkit: ", reason); }
+
+std::string fatal(const std::string& message) {
+    toStderr("", message);
+    return reported() + message;
+}
+
+std::string reported() {
+    Reports& r = reports();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    return r.lines;
+}
+
+}  // namespace drawkit

@@ -1,0 +1,225 @@
+#include "core/window_thread.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "core/kit.h"
+#include "core/pace.h"
+#include "core/present.h"
+#include "core/report.h"
+
+namespace drawkit {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr char kQuestion[] = "Функция main() не завершена. Программа все еще работает. Прервать?    ";
+
+std::int64_t nanoseconds(Clock::time_point t) { return Pace::nanoseconds(t); }
+
+// The one window thread of the process, on the platform this build links. Never destroyed, as
+// the kit: no exit path waits for a static destructor.
+WindowThread& windowThread() {
+    static WindowThread* const instance = new WindowThread(makePlatform());
+    return *instance;
+}
+
+}  // namespace
+
+bool WindowThread::open(int width, int height, bool centred) {
+    if (attempted_) {
+        report("the drawing window can be opened only once");
+        return false;
+    }
+    attempted_ = true;
+    width_ = width;
+    height_ = height;
+    centred_ = centred;
+    title_ = platform_->programPath();
+    std::string scaleError;
+    userScale_ = userScale(std::getenv("DRAWKIT_SCALE"), scaleError);
+    if (!scaleError.empty()) note(scaleError);
+    thread_ = std::thread([this] { run(); });
+    // Returning from main or exit() ends the libraries under a window thread that may be inside
+    // one of them; this runs first (after the stdout capture hands its text over).
+    static const bool parks = std::atexit([] { windowThread().park(); }) == 0;
+    (void)parks;
+    // The font and canvas are made while the platform makes the window.
+    std::string surfaceError;
+    const bool surfaces = kit().makeSurfaces(width, height, surfaceError);
+    const std::string startError = started_.get_future().get();
+    if (!startError.empty() || !surfaces) {
+        report(startError.empty() ? surfaceError : startError);
+        kit().handoff.install(nullptr);
+        go_.set_value(false);
+        thread_.join();
+        return false;
+    }
+    platform_->stdoutBegins();
+    std::string captureError;
+    const bool captured = capture_.start(
+        [this](const char* bytes, std::size_t size) {
+            kit().writeConsole(bytes, size);
+            platform_->stdoutText(bytes, size);
+        },
+        StdoutCapture::Echo::original, captureError);
+    if (!captured) note(captureError + "; the window shows no console text");
+    go_.set_value(true);
+    return true;
+}
+
+void WindowThread::enter(bool pause) {
+    gate_.pass();
+    capture_.nudge();
+    if (pause) stats_.pauseBegins(nanoseconds(Clock::now()));
+}
+
+void WindowThread::sleep(int milliseconds) {
+    const auto began = Clock::now();
+    pause_(milliseconds);
+    stats_.paused(milliseconds, nanoseconds(Clock::now()) - nanoseconds(began));
+}
+
+void WindowThread::fail(const char* message) {
+    platform_->showFailure({platform_->programPath(), fatal(message), nullptr});
+    endProcess(1);
+}
+
+void WindowThread::endProcess(int code) {
+    capture_.finish();
+    std::fflush(stderr);
+    std::_Exit(code);
+}
+
+void WindowThread::park() {
+    if (!thread_.joinable() || std::this_thread::get_id() == thread_.get_id()) return;
+    parking_.ask([this] { platform_->wake(); });
+}
+
+void WindowThread::run() {
+    const std::string error = platform_->start(width_, height_, centred_, title_, *this);
+    if (!error.empty()) {
+        started_.set_value(error);
+        return;
+    }
+    kit().handoff.setWake([this] { platform_->wake(); });
+    started_.set_value(std::string());
+    if (!go_.get_future().get()) {
+        platform_->abandon();
+        return;
+    }
+    // The size it shows at: first as the screen's usable area allows with the frame known so far,
+    // then again with the frame the window manager put round it, once that is known.
+    fit(platform_->screen());
+    platform_->show();
+    refit();
+    loop();
+}
+
+void WindowThread::loop() {
+    Pace pace(kit(), stats_);
+    for (;;) {
+        // Waits for an event, a wake-up, the end of a repaint gap or the next blink phase.
+        platform_->wait(pace.beginWait());
+        kit().handoff.endWait();
+        parking_.parkIfAsked();
+        if (closeAsked_) confirmClose();
+        bool cursor = false;
+        if (pace.due(picture_, cursor)) repaint(cursor);
+    }
+}
+
+// The surface keeps the last frame, so a repaint redraws only the rows where the canvas, the
+// console text or the cursor mark changed, and hands only those to the window system.
+void WindowThread::repaint(bool cursor) {
+    const auto began = Clock::now();
+    Kit& k = kit();
+    const std::int64_t changed = k.handoff.beginRepaint();  // this repaint shows that change
+    const Surface surface = platform_->surface();
+    if (!surface.pixels) return;
+    if (surface.fresh) picture_.invalidate();
+    const Handoff::Rows rows = picture_.compose(k, cursor, surface.pixels, surface.stride);
+    platform_->present(rows.first, rows.last);
+    stats_.record(nanoseconds(began), nanoseconds(Clock::now()), changed);
+}
+
+void WindowThread::fit(const Screen& screen) {
+    const double scale =
+        userScale_ ? userScale_ : fitScale(width_, height_, screen.frame, screen.usable, screen.dense);
+    const int width = presentedSize(width_, scale), height = presentedSize(height_, scale);
+    if (width == shownWidth_ && height == shownHeight_) return;
+    shownWidth_ = width;
+    shownHeight_ = height;
+    const bool place = centred_ && screen.usable.width > 0;
+    const ScreenArea at = place ? centredIn(screen.usable, width, height, screen.frame) : ScreenArea{};
+    platform_->resize(width, height, place ? &at : nullptr);
+    picture_.resize(kit(), width, height);
+}
+
+void WindowThread::refit() {
+    if (userScale_) return;
+    const Screen screen = platform_->screen();
+    if (screen.framed) fit(screen);
+}
+
+void WindowThread::closeAsked() {
+    if (!asking_) closeAsked_ = true;
+}
+
+void WindowThread::focusLost() { kit().keys.releaseAll(); }
+
+void WindowThread::key(int vk, bool down) {
+    if (asking_) return;  // the question has the keyboard
+    if (down)
+        kit().keys.press(vk);
+    else
+        kit().keys.release(vk);
+}
+
+void WindowThread::lost(const std::string& reason) {
+    report(reason);
+    endProcess(1);
+}
+
+void WindowThread::idle() {
+    if (picture_.stale(picture_.cursorShown())) repaint(picture_.cursorShown());
+}
+
+// The question, while the program thread waits at its next kit call. The drawing window stays
+// painted; its keys and further close requests are ignored.
+void WindowThread::confirmClose() {
+    closeAsked_ = false;
+    gate_.hold();
+    kit().keys.releaseAll();
+    asking_ = true;
+    std::string error;
+    const Answer answer = platform_->ask({title_, kQuestion, kit().font.get()}, error);
+    asking_ = false;
+    if (answer == Answer::failed) {
+        // The user asked to close, and cannot be asked to confirm: the run ends, unconfirmed.
+        report("cannot ask to confirm the close (" + error + ")");
+        endProcess(1);
+    }
+    if (answer == Answer::ok) endProcess(0);
+    closeAsked_ = false;
+    kit().keys.releaseAll();
+    picture_.invalidate();
+    gate_.release();
+}
+
+namespace backend {
+
+bool open(int width, int height, bool centred) { return windowThread().open(width, height, centred); }
+
+void enter(const Call& call) { windowThread().enter(call.op == Op::sleep); }
+
+void sleep(int milliseconds) { windowThread().sleep(milliseconds); }
+
+void idle(int milliseconds) { sleepUntil(Clock::now() + std::chrono::milliseconds(milliseconds)); }
+
+std::uint16_t key(int vk) { return kit().keys.query(vk); }
+
+void fail(const char* message) { windowThread().fail(message); }
+
+}  // namespace backend
+}  // namespace drawkit

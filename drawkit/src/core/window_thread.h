@@ -1,0 +1,105 @@
+// The window thread, the same on every window platform: it opens the window through the
+// platform, then runs the loop that shows the canvas with the console over it, follows the
+// screen, and asks before the window closes. The kit's operations reach it through backend::
+// (core/kit.h), which window_thread.cpp implements for every window platform.
+//
+// The open handshake (program thread | window thread)
+//   open(): title, DRAWKIT_SCALE, starts the thread   | platform.start()
+//   makes the font, overlay and canvas meanwhile      | handoff.setWake(), "started"
+//   waits for "started"; on any failure: reports it,  | waits for "go"
+//     removes the canvas, "go" = false, joins         |   false: platform.abandon(), ends
+//   stdoutBegins(), captures stdout, "go" = true      |   true: fit, show, fit with the frame,
+//                                                     |   the loop
+// The loop, one pass after another
+//   platform.wait(pace.beginWait()) handing events in; handoff.endWait(); park if asked (at
+//   exit); ask if the close was asked; if pace.due(): repaint = handoff.beginRepaint(),
+//   platform.surface(), picture.compose() (which copies the changed rows under the canvas
+//   lock), platform.present(), statistics.
+// Closing
+//   closeAsked() holds the close gate (the program thread waits at its next kit call) and asks;
+//   OK ends the process with 0 after handing stdout on, a failure to ask ends it with 1, Cancel
+//   releases every key, repaints everything and opens the gate again. While the question is
+//   open, keys and further close requests are ignored.
+// Ways out
+//   endProcess() hands stdout on and ends at once, with no static destructors racing the program
+//   thread. Returning from main or exit() runs the capture's finish and then park() (an atexit
+//   handler registered before the capture's own): the window thread stops at its next safe
+//   point before the libraries it may be inside end.
+#pragma once
+
+#include <chrono>
+#include <future>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "core/capture.h"
+#include "core/gate.h"
+#include "core/parking.h"
+#include "core/pause.h"
+#include "core/picture.h"
+#include "core/platform.h"
+#include "core/stats.h"
+
+namespace drawkit {
+
+class WindowThread final : public WindowEvents {
+  public:
+    explicit WindowThread(std::unique_ptr<Platform> platform) : platform_(std::move(platform)) {}
+
+    // --- Program thread ---------------------------------------------------------------------
+    // Opens the window for a canvas of width x height; false after the reason was reported.
+    bool open(int width, int height, bool centred);
+    // At every kit call, before it touches anything.
+    void enter(bool pause);
+    void sleep(int milliseconds);
+    // A fatal kit error: stderr and the platform's box, then exit 1.
+    [[noreturn]] void fail(const char* message);
+
+    // --- Any thread -------------------------------------------------------------------------
+    // Hands over what the program wrote to stdout, then ends the process at once.
+    [[noreturn]] void endProcess(int code);
+    // At exit: keeps the window thread out of the window system while the libraries it uses
+    // end. Waits a second at most for it.
+    void park();
+
+    // --- Window thread: the platform's events -----------------------------------------------
+    void closeAsked() override;
+    void exposed() override { picture_.invalidate(); }
+    void screenChanged() override { refit(); }
+    void focusLost() override;
+    void key(int vk, bool down) override;
+    [[noreturn]] void lost(const std::string& reason) override;
+    void idle() override;
+
+  private:
+    void run();
+    void loop();
+    void repaint(bool cursor);
+    void confirmClose();
+    // Sizes the window for the canvas on this screen (centred when asked); again with refit()
+    // once the screen tells the window's frame.
+    void fit(const Screen& screen);
+    void refit();
+
+    const std::unique_ptr<Platform> platform_;
+    CloseGate gate_;
+    Pause pause_;
+    Stats stats_;
+    StdoutCapture capture_;
+    Parking parking_;
+    Picture picture_;
+
+    bool attempted_ = false;
+    std::thread thread_;
+    std::promise<std::string> started_;  // empty when the window exists
+    std::promise<bool> go_;              // false: the canvas could not be made
+    std::string title_;
+    int width_ = 0, height_ = 0;              // of the canvas
+    int shownWidth_ = 0, shownHeight_ = 0;    // of the picture in the window
+    double userScale_ = 0;                    // DRAWKIT_SCALE, or 0
+    bool centred_ = true;
+    bool closeAsked_ = false, asking_ = false;  // the window thread's own
+};
+
+}  // namespace drawkit

@@ -1,0 +1,121 @@
+// The dialog's font and picture through Cairo: grey-antialiased text with slight hinting, flat
+// buttons with a blue focus frame, all on an RGB24 image.
+#include "posix/cairo_dialog.h"
+
+#include <cairo.h>
+
+#include <cmath>
+
+#include "core/font.h"
+
+namespace drawkit {
+namespace dialog {
+namespace {
+
+constexpr double kFontSize = 15;
+
+constexpr std::uint32_t kText = 0x1A1A1A;
+constexpr std::uint32_t kButtonFace = 0xE1E1E1;
+constexpr std::uint32_t kButtonEdge = 0xADADAD;
+constexpr std::uint32_t kFocusFace = 0xE5F1FB;
+constexpr std::uint32_t kFocusEdge = 0x0078D7;
+constexpr std::uint32_t kPressedFace = 0xCCE4F7;
+
+void setColour(cairo_t* cr, std::uint32_t rgb) {
+    cairo_set_source_rgb(cr, (rgb >> 16) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0);
+}
+
+void useDialogFont(cairo_t* cr, const Font& font) {
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_SLIGHT);
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_ON);
+    cairo_set_font_options(cr, options);
+    cairo_font_options_destroy(options);
+    cairo_set_font_face(cr, font.face());
+    cairo_set_font_size(cr, kFontSize);
+}
+
+void paintButton(cairo_t* cr, const Box& b, bool focused, bool pressed) {
+    cairo_rectangle(cr, b.x, b.y, b.w, b.h);
+    setColour(cr, pressed ? kPressedFace : focused ? kFocusFace : kButtonFace);
+    cairo_fill(cr);
+    // The edge inside the box: a 1-pixel grey one, or a 2-pixel blue focus frame.
+    const double pen = focused ? 2 : 1;
+    cairo_rectangle(cr, b.x + pen / 2, b.y + pen / 2, b.w - pen, b.h - pen);
+    cairo_set_line_width(cr, pen);
+    setColour(cr, focused ? kFocusEdge : kButtonEdge);
+    cairo_stroke(cr);
+}
+
+}  // namespace
+
+TextMetrics metricsOf(const Font& font) {
+    cairo_surface_t* probe = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
+    std::shared_ptr<cairo_t> cr(cairo_create(probe), cairo_destroy);  // holds the surface
+    cairo_surface_destroy(probe);
+    useDialogFont(cr.get(), font);
+    cairo_font_extents_t extents;
+    cairo_font_extents(cr.get(), &extents);
+    TextMetrics metrics;
+    metrics.ascent = extents.ascent;
+    metrics.height = extents.height;
+    metrics.width = [cr](std::string_view run) {
+        const std::string text(run);
+        cairo_text_extents_t te;
+        cairo_text_extents(cr.get(), text.c_str(), &te);
+        return te.x_advance;
+    };
+    return metrics;
+}
+
+std::unique_ptr<Image> Image::create(const Font& font, int width, int height, std::string& error) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+    std::unique_ptr<Image> image(new Image(surface, cairo_create(surface)));
+    if (cairo_status(image->cr_) != CAIRO_STATUS_SUCCESS) {
+        error = std::string("cannot draw the dialog: ") + cairo_status_to_string(cairo_status(image->cr_));
+        return nullptr;
+    }
+    useDialogFont(image->cr_, font);
+    return image;
+}
+
+Image::~Image() {
+    cairo_destroy(cr_);
+    cairo_surface_destroy(surface_);
+}
+
+void Image::paint(const DialogRequest& request, const Layout& layout, const State& state, const TextMetrics& metrics) {
+    cairo_t* cr = cr_;
+    setColour(cr, kBackground);
+    cairo_paint(cr);
+
+    setColour(cr, kText);
+    const double ascent = std::round(metrics.ascent);
+    for (std::size_t i = 0; i < layout.lines.size(); ++i) {
+        const TextLine& line = layout.lines[i];
+        const std::string text = request.message.substr(line.begin, line.end - line.begin);
+        cairo_move_to(cr, layout.textLeft, layout.textTop + int(i) * layout.lineHeight + ascent);
+        cairo_show_text(cr, text.c_str());
+    }
+
+    for (std::size_t i = 0; i < layout.buttons.size(); ++i) {
+        const Box& b = layout.buttons[i];
+        paintButton(cr, b, int(i) == state.focused(), state.showsPressed(int(i)));
+        const std::string& label = request.buttons[i];
+        const double labelWidth = metrics.width(label);
+        setColour(cr, kText);
+        cairo_move_to(cr, std::round(b.x + (b.w - labelWidth) / 2),
+                      b.y + std::round((b.h - layout.lineHeight) / 2.0) + ascent);
+        cairo_show_text(cr, label.c_str());
+    }
+    cairo_surface_flush(surface_);
+}
+
+const unsigned char* Image::pixels() const { return cairo_image_surface_get_data(surface_); }
+int Image::stride() const { return cairo_image_surface_get_stride(surface_); }
+int Image::width() const { return cairo_image_surface_get_width(surface_); }
+int Image::height() const { return cairo_image_surface_get_height(surface_); }
+
+}  // namespace dialog
+}  // namespace drawkit

@@ -1,0 +1,30 @@
+// The drawing window's system menu entries: "Show Console" shows and hides the kit's console
+// (windows/console.h), "About Library..." tells the kit's name and version.
+#pragma once
+
+#include <atomic>
+#include <string>
+
+#include "windows/console.h"
+#include "windows/gdi.h"
+
+namespace drawkit {
+
+class SystemMenu {
+  public:
+    // Appends the entries to the window's system menu.
+    void add(HWND window);
+    // Makes the console (program thread, before stdout is captured); "Show Console" is greyed
+    // where the program has none to show.
+    void makeConsole(const std::wstring& title);
+    KitConsole& console() { return console_; }
+    // A WM_SYSCOMMAND: true when it was one of the entries, now handled.
+    bool command(WPARAM w);
+
+  private:
+    HWND window_ = nullptr;
+    KitConsole console_;
+    std::atomic<bool> aboutOpen_{false};
+};
+
+}  // namespace drawkit

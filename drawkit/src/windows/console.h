@@ -1,0 +1,29 @@
+// The kit's console on Windows: a console window that mirrors what the program prints, 80 x 25
+// with code page 1251, hidden until the drawing window's system menu shows it.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "windows/gdi.h"
+
+namespace drawkit {
+
+class KitConsole {
+  public:
+    // Makes the console, or takes the program's own, titled title. A program that shares its
+    // parent's console has none of its own to show.
+    void make(const std::wstring& title);
+    bool exists() const { return window_ != nullptr; }
+    // On the stdout reader thread: the program's text, to a console the kit made.
+    void mirror(const char* bytes, std::size_t size);
+    // Shows the console, or hides it again; whether it is shown now.
+    bool toggle();
+
+  private:
+    HWND window_ = nullptr;
+    HANDLE out_ = nullptr;  // where the mirror goes (null: nowhere)
+    bool shown_ = false;
+};
+
+}  // namespace drawkit
