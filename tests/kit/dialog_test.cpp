@@ -278,9 +278,14 @@ TEST(DialogRequest, NeedsAButtonAndDefaultAndCancelAmongThem) {
         bool valid;
     };
     const std::vector<Case> cases = {
-        {{"OK", "Cancel"}, 0, 1, true}, {{"OK"}, 0, 0, true},          {{"A", "B", "C"}, 2, 0, true},
-        {{}, 0, 0, false},              {{"OK", "Cancel"}, 2, 1, false}, {{"OK", "Cancel"}, -1, 1, false},
-        {{"OK", "Cancel"}, 0, 2, false}, {{"OK", "Cancel"}, 0, -1, false},
+        {{"OK", "Cancel"}, 0, 1, true},
+        {{"OK"}, 0, 0, true},
+        {{"A", "B", "C"}, 2, 0, true},
+        {{}, 0, 0, false},
+        {{"OK", "Cancel"}, 2, 1, false},
+        {{"OK", "Cancel"}, -1, 1, false},
+        {{"OK", "Cancel"}, 0, 2, false},
+        {{"OK", "Cancel"}, 0, -1, false},
     };
     for (const Case& c : cases) {
         DialogRequest request;

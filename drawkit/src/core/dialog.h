@@ -93,11 +93,14 @@ class State {
     void painted() { dirty_ = false; }
 
     int focused() const { return focused_; }
-    int pressed() const { return pressed_; }              // the armed button, or -1
-    bool overPressed() const { return overPressed_; }     // the pointer is over the armed button
+    // The armed button, or -1, and whether the pointer is over it: only then it shows pressed.
+    int pressed() const { return pressed_; }
+    bool overPressed() const { return overPressed_; }
     bool showsPressed(int button) const { return button == pressed_ && overPressed_; }
-    bool dirty() const { return dirty_; }                 // shows otherwise than last painted
-    int answer() const { return answer_; }                // the chosen button, or -1
+    // It shows otherwise than when last painted.
+    bool dirty() const { return dirty_; }
+    // The chosen button, or -1.
+    int answer() const { return answer_; }
 
   private:
     void moveFocus(int step);

@@ -1,5 +1,6 @@
 // The kit's one font: a monospace face, used by the canvas text and the console overlay. Found
-// through fontconfig (font.cpp), or among GDI's fonts on Windows (font_gdi.cpp).
+// through fontconfig (posix/fontconfig_font.cpp), or among GDI's fonts on Windows
+// (windows/gdi_font.cpp).
 #pragma once
 
 #include <memory>

@@ -1,6 +1,6 @@
-// The console's glyph shapes, rendered by the platform's text library (glyphs_cairo.cpp,
-// glyphs_gdi.cpp): one CP1251 byte at a time, without antialiasing, on a cleared coverage mask.
-// The overlay turns the masks into its run lists once, at start-up.
+// The console's glyph shapes, rendered by the platform's text library (posix/cairo_glyphs.cpp,
+// windows/gdi_glyphs.cpp): one CP1251 byte at a time, without antialiasing, on a cleared
+// coverage mask. The overlay turns the masks into its run lists once, at start-up.
 #pragma once
 
 #include <memory>

@@ -19,8 +19,8 @@ class Font;
 // started, or runs on a driver with no display). The dialog is modal to parent and centred over
 // it; with no parent, centred on the display. Call it on the thread that owns SDL video. Events
 // that belong to other windows (and SDL_QUIT, and events of no window) are handed to other as
-// they come. The dialog window is gone when this returns; giving the focus back to the parent is
-// the caller's part.
+// they come. The dialog window is gone when this returns; the caller gives the focus back to the
+// parent.
 int runDialog(const DialogRequest& request, SDL_Window* parent, const Font& font,
               const std::function<void(const SDL_Event&)>& other, std::string& error);
 
