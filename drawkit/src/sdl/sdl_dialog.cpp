@@ -12,7 +12,9 @@
 #include <memory>
 #include <optional>
 
+#include "core/font.h"
 #include "posix/cairo_dialog.h"
+#include "sdl/sdl_video.h"
 
 namespace drawkit {
 namespace {
@@ -249,6 +251,19 @@ int runDialog(const DialogRequest& request, SDL_Window* parent, const Font& font
     Dialog dialog(request, parent, font);
     if (!dialog.open(error)) return -1;
     return dialog.run(other);
+}
+
+void showFailureDialog(const std::string& title, const std::string& text) {
+    std::string error;
+    if (!startVideo(error)) return;
+    if (auto font = Font::find(error)) {
+        DialogRequest request;
+        request.title = title;
+        request.message = text;
+        request.buttons = {"OK"};
+        runDialog(request, nullptr, *font, [](const SDL_Event&) {}, error);
+    }
+    SDL_Quit();
 }
 
 }  // namespace drawkit

@@ -24,4 +24,8 @@ class Font;
 int runDialog(const DialogRequest& request, SDL_Window* parent, const Font& font,
               const std::function<void(const SDL_Event&)>& other, std::string& error);
 
+// A kit failure's box: the text with OK, centred on the display, where SDL's video starts on a
+// real display and a font is found. Returns when answered, or at once; stops SDL's video again.
+void showFailureDialog(const std::string& title, const std::string& text);
+
 }  // namespace drawkit

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "core/font.h"
 #include "core/platform.h"
 #include "sdl/sdl_dialog.h"
 #include "sdl/sdl_keys.h"
@@ -45,7 +44,7 @@ class SdlPlatform final : public Platform {
     Surface surface() override;
     void present(int first, int last) override;
     Answer ask(const Question& question, std::string& error) override;
-    void showFailure(const Question& failure) override;
+    void showFailure(const Question& failure) override { showFailureDialog(failure.title, failure.text); }
 
   private:
     void handle(const SDL_Event& event);
@@ -194,19 +193,6 @@ Answer SdlPlatform::ask(const Question& question, std::string& error) {
     SDL_RaiseWindow(window_);
     SDL_SetWindowInputFocus(window_);
     return Answer::cancel;
-}
-
-void SdlPlatform::showFailure(const Question& failure) {
-    std::string error;
-    if (!startVideo(error)) return;
-    if (auto font = Font::find(error)) {
-        DialogRequest request;
-        request.title = failure.title;
-        request.message = failure.text;
-        request.buttons = {"OK"};
-        runDialog(request, nullptr, *font, [](const SDL_Event&) {}, error);
-    }
-    SDL_Quit();
 }
 
 }  // namespace
