@@ -41,7 +41,8 @@ bool WindowThread::open(int width, int height, bool centred) {
     if (!scaleError.empty()) note(scaleError);
     thread_ = std::thread([this] { run(); });
     // Returning from main or exit() ends the libraries under a window thread that may be inside
-    // one of them; this runs first (after the stdout capture hands its text over).
+    // one of them: this parks it first. The stdout capture's own handler, registered later, has
+    // handed its text over by then.
     static const bool parks = std::atexit([] { windowThread().park(); }) == 0;
     (void)parks;
     // The font and canvas are made while the platform makes the window.
