@@ -14,6 +14,10 @@ KITDEMO = os.environ.get("KITDEMO", "")
 DRIFTPAD = os.environ.get("DRIFTPAD", "")
 GREY = (192, 192, 192)
 GREEN = (0, 128, 0)
+QUESTION = "Функция main() не завершена. Программа все еще работает. Прервать?    "
+# The close dialog's colours: its text, and the focused button's edge.
+TEXT = (0x1A, 0x1A, 0x1A)
+FOCUS_EDGE = (0x00, 0x78, 0xD7)
 
 
 class KitWindow(xwin.WindowTest):
@@ -74,6 +78,66 @@ class KitWindow(xwin.WindowTest):
             self.screen.close(w)
             self.screen.answer(w, "Return")
             self.assertEqual(p.wait(10), 0)
+
+    def test_the_close_question_and_every_way_of_answering_it(self):
+        # Each way of answering, from a fresh dialog: True when it confirms (the process ends
+        # with 0), False when it cancels (the program goes on where it was).
+        def keys(*names):
+            return lambda dialog: [self.screen.tap(name) for name in names]
+
+        def shifted_tab(dialog):
+            self.screen.key("Shift_L", True)
+            self.screen.tap("Tab")
+            self.screen.key("Shift_L", False)
+            self.screen.tap("Return")
+
+        def click(button):
+            # OK, focused at first, has the blue edge; Cancel is the button right of it.
+            def press(dialog):
+                _, left, top, right, bottom = self.screen.grab(dialog).extent(FOCUS_EDGE)
+                x = (left + right) // 2 if button == "OK" else right + 30
+                self.screen.click(dialog, x, (top + bottom) // 2)
+            return press
+
+        ways = [
+            ("Enter", keys("Return"), True),
+            ("keypad Enter", keys("KP_Enter"), True),
+            ("Space", keys("space"), True),
+            ("Escape", keys("Escape"), False),
+            ("Tab, Enter", keys("Tab", "Return"), False),
+            ("Tab, Tab, Enter", keys("Tab", "Tab", "Return"), True),
+            ("Shift+Tab, Enter", shifted_tab, False),
+            ("a click on OK", click("OK"), True),
+            ("a click on Cancel", click("Cancel"), False),
+            ("the dialog's own close button", lambda dialog: self.screen.close(dialog), False),
+        ]
+        for name, answer, confirms in ways:
+            with self.subTest(name), xwin.Program(KITDEMO, self.x.name, args=["count"]) as p:
+                w = self.screen.window_of(p.proc.pid)
+                self.screen.close(w)
+                dialog = self.screen.dialog_for(w)
+                # The words as the user gets them, byte for byte, with the buttons and the title.
+                self.assertEqual(self.screen.text_property(dialog, "_DRAWKIT_DIALOG_MESSAGE"), QUESTION)
+                self.assertEqual(self.screen.text_property(dialog, "_DRAWKIT_DIALOG_BUTTONS"), "OK\0Cancel\0")
+                self.assertEqual(self.screen.title(dialog), os.path.realpath(KITDEMO))
+                image = xwin.wait_for(lambda: (lambda i: i if i.count(FOCUS_EDGE) else None)(self.screen.grab(dialog)))
+                self.assertGreater(image.count(TEXT), 200, "the question is drawn")
+                self.screen.focus(dialog)
+                shown = p.output()
+                answer(dialog)
+                if confirms:
+                    self.assertEqual(p.wait(10), 0)
+                    continue
+                # Cancel: the dialog goes, and the program draws its next frames.
+                xwin.wait_for(lambda: not self.viewable(dialog), 10)
+                xwin.wait_for(lambda: p.output().count(b"frame") > shown.count(b"frame") + 3, 10)
+                self.assertIsNone(p.proc.poll(), "still running after Cancel")
+
+    def viewable(self, window):
+        try:
+            return window.get_attributes().map_state == xwin.X.IsViewable
+        except Exception:
+            return False
 
     def test_repaints_only_on_change(self):
         # driftpad with Ctrl up draws nothing and hides the cursor mark: nothing to repaint.

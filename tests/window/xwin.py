@@ -253,6 +253,19 @@ class Screen:
         xtest.fake_input(self.d, X.KeyPress if down else X.KeyRelease, code)
         self.d.sync()
 
+    def click(self, window, x, y, button=1):
+        """Moves the pointer to (x, y) in window and clicks button there, through XTEST."""
+        pos = window.translate_coords(self.root, 0, 0)
+        xtest.fake_input(self.d, X.MotionNotify, x=x - pos.x, y=y - pos.y)
+        xtest.fake_input(self.d, X.ButtonPress, button)
+        xtest.fake_input(self.d, X.ButtonRelease, button)
+        self.d.sync()
+
+    def text_property(self, window, name):
+        """A UTF8_STRING property of window, as text; None when it has none."""
+        prop = window.get_full_property(self.atom(name), self.atom("UTF8_STRING"))
+        return prop.value.decode() if prop else None
+
     def close(self, window):
         """Asks the window to close, as a window manager's close button does."""
         protocols, delete = self.atom("WM_PROTOCOLS"), self.atom("WM_DELETE_WINDOW")

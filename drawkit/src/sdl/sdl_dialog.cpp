@@ -11,6 +11,8 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <string>
+#include <utility>
 
 #include "core/font.h"
 #include "posix/cairo_dialog.h"
@@ -50,13 +52,24 @@ Uint32 windowOf(const SDL_Event& e) {
 
 // SDL makes every X11 window a normal one, and its modal-for sets only WM_TRANSIENT_FOR; a
 // window manager places and decorates a dialog as such, and keeps it above its parent, only when
-// told. Set before the window is mapped, which is when window managers read them.
-void markAsDialog(SDL_Window* window, bool modal) {
+// told. Set before the window is mapped, which is when window managers read them. The message
+// and the button labels, which are only pixels in the window, are also there as text for other
+// programs to read (assistive tools, tests): _DRAWKIT_DIALOG_MESSAGE and _DRAWKIT_DIALOG_BUTTONS
+// (the labels left to right, each ended by a NUL), both UTF8_STRING.
+void markAsDialog(SDL_Window* window, const DialogRequest& request, bool modal) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
     Display* display = info.info.x11.display;
     const ::Window xwindow = info.info.x11.window;
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    std::string labels;
+    for (const std::string& label : request.buttons) labels += label + '\0';
+    const std::pair<const char*, const std::string*> texts[] = {{"_DRAWKIT_DIALOG_MESSAGE", &request.message},
+                                                                 {"_DRAWKIT_DIALOG_BUTTONS", &labels}};
+    for (const auto& [name, text] : texts)
+        XChangeProperty(display, xwindow, XInternAtom(display, name, False), utf8, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(text->data()), int(text->size()));
     const Atom type = XInternAtom(display, "_NET_WM_WINDOW_TYPE_DIALOG", False);
     XChangeProperty(display, xwindow, XInternAtom(display, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32,
                     PropModeReplace, reinterpret_cast<const unsigned char*>(&type), 1);
@@ -163,7 +176,7 @@ bool Dialog::open(std::string& error) {
     image_ = dialog::Image::create(font_, layout_.width, layout_.height, error);
     if (!image_) return false;
     if (parent_) SDL_SetWindowModalFor(window_.get(), parent_);
-    markAsDialog(window_.get(), parent_ != nullptr);
+    markAsDialog(window_.get(), request_, parent_ != nullptr);
     SDL_ShowWindow(window_.get());
     SDL_RaiseWindow(window_.get());
     // Without a window manager nothing else gives the new window the keyboard.
