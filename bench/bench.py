@@ -23,6 +23,7 @@ SOAK_SECONDS = float(sys.argv[2]) if len(sys.argv) > 2 else 180
 DRIFTPAD = os.path.join(BUILD, "driftpad", "driftpad")
 QUADBOUNCE = os.path.join(BUILD, "quadbounce", "quadbounce")
 PROBE = os.path.join(BUILD, "bench", "probe")
+KITDEMO = os.path.join(BUILD, "tests", "kitdemo")
 BARE = os.path.join(BUILD, "bench", "bare_surface")
 DRAW_BENCH = os.path.join(BUILD, "bench", "draw_bench")
 WAKE_PROBE = os.path.join(BUILD, "bench", "wake_probe")
@@ -110,6 +111,44 @@ def soak(screen, display):
     row("  bytes written to stdout", str(out), "B")
 
 
+def thread_cpu_seconds(pid):
+    """CPU seconds of each thread of the process."""
+    found = {}
+    for tid in os.listdir(f"/proc/{pid}/task"):
+        try:
+            fields = open(f"/proc/{pid}/task/{tid}/stat").read().rsplit(")", 1)[1].split()
+            found[tid] = (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+        except OSError:
+            pass
+    return found
+
+
+def loop_cpu(run, xserver_pid, argv, seconds=4.0):
+    """For a program whose own thread never waits: the % of a core that its other threads (the
+    window thread and the stdout reader) and the X server take, over seconds."""
+    r = run(argv)
+    pid = r.program.proc.pid
+    time.sleep(1.0)
+    a, ax, at = thread_cpu_seconds(pid), cpu_seconds(xserver_pid), time.monotonic()
+    time.sleep(seconds)
+    b, bx, bt = thread_cpu_seconds(pid), cpu_seconds(xserver_pid), time.monotonic()
+    r.close()
+    used = sorted((b[t] - a.get(t, 0.0) for t in b), reverse=True)
+    return 100 * sum(used[1:]) / (bt - at), 100 * (bx - ax) / (bt - at)
+
+
+def partial_frames(screen, window, grabs=300):
+    """Of grabs of kitdemo's bars one row through them, how many show other than all 20 bars."""
+    partial = 0
+    for _ in range(grabs):
+        row = window.get_image(0, 300, 800, 1, xwin.X.ZPixmap, 0xFFFFFFFF).data
+        green = [row[i + 1] > 100 and row[i + 2] < 50 for i in range(0, len(row), 4)]
+        bars = sum(1 for x in range(1, len(green)) if green[x] and not green[x - 1]) + green[0]
+        partial += bars != 20
+        time.sleep(0.007)
+    return partial
+
+
 def prefix_cpu_seconds(program):
     """CPU time of the processes of the Windows build's Wine prefix: (the program's, wineserver's,
     that of Wine's other processes: its services, device drivers and desktop)."""
@@ -137,6 +176,7 @@ def windows():
     build = wineprefix.BUILD
     exe = {name: os.path.join(build, name, f"{name}.exe") for name in ("driftpad", "quadbounce")}
     probe, bare_blit = (os.path.join(build, "bench", f"{n}.exe") for n in ("probe", "bare_blit"))
+    kitdemo = os.path.join(build, "tests", "wine", "kitdemo.exe")
     wineprefix.prepare_prefix()
     wine_ns = lambda: time.clock_gettime_ns(time.CLOCK_MONOTONIC_RAW)  # noqa: E731
 
@@ -195,6 +235,24 @@ def windows():
                     f"{bare / 1e3:.0f}", "us")
         windows_row("repaint, whole canvas + full console", f"{LINUX['whole'] / 1e3:.0f}", f"{whole / 1e3:.0f}", "us")
         windows_row("  ratio to the bare update", f"{LINUX['whole'] / LINUX['bare']:.2f}", f"{whole / bare:.2f}", "x")
+
+        r = run(screen, x.name, [kitdemo, "bars"])
+        time.sleep(1.0)
+        partial = partial_frames(screen, r.window)
+        r.close()
+        wineprefix.stop_wine()
+        windows_row("clear + 20 bars + sleep(16): grabs showing a frame half drawn", f"{LINUX['partial']}/300",
+                    f"{partial}/300", "grabs", "0", partial == 0)
+        loops = {}
+        for mode in ("sleep0", "nosleep"):
+            loops[mode] = loop_cpu(lambda argv: run(screen, x.name, argv), x.proc.pid, [kitdemo, mode])
+            wineprefix.stop_wine()
+        windows_row("sleep(0) loop: the kit's threads besides the program's", f"{LINUX['sleep0'][0]:.1f}",
+                    f"{loops['sleep0'][0]:.1f}", "% of a core")
+        windows_row("  the same drawing without pauses", f"{LINUX['nosleep'][0]:.1f}", f"{loops['nosleep'][0]:.1f}",
+                    "% of a core")
+        windows_row("  the X server, with sleep(0) / without", f"{LINUX['sleep0'][1]:.1f} {LINUX['nosleep'][1]:.1f}",
+                    f"{loops['sleep0'][1]:.1f} {loops['nosleep'][1]:.1f}", "% of a core")
 
         # Start-up with the prefix made: from a stopped prefix (wineserver starts too), and with
         # the prefix's wineserver already running.
@@ -309,6 +367,25 @@ def main():
         r.close()
         row("repaints/s while drawing without pause", f"{busy:.0f}", "/s", ">= 90", busy >= 90)
         row("  longest change-to-screen", f"{latency:.1f}", "ms")
+
+        # A clear-and-redraw loop with a pause: no grab may show a frame half drawn. A loop of a
+        # small drawing and sleep(0): the window thread costs what the same drawing without pauses
+        # costs, the X server little.
+        r = Run(screen, x.name, [KITDEMO, "bars"])
+        time.sleep(0.5)
+        partial = partial_frames(screen, r.window)
+        r.close()
+        row("clear + 20 bars + sleep(16): grabs showing a frame half drawn", f"{partial}/300", "grabs", "0",
+            partial == 0)
+        LINUX["partial"] = partial
+        run = lambda argv: Run(screen, x.name, argv)  # noqa: E731
+        for mode in ("sleep0", "nosleep"):
+            LINUX[mode] = loop_cpu(run, x.proc.pid, [KITDEMO, mode])
+        row("sleep(0) loop: the kit's threads besides the program's", f"{LINUX['sleep0'][0]:.1f}", "% of a core",
+            "<= 2 x without pauses", LINUX["sleep0"][0] <= max(2 * LINUX["nosleep"][0], 10))
+        row("  the same drawing without pauses", f"{LINUX['nosleep'][0]:.1f}", "% of a core")
+        row("  the X server, with sleep(0) / without", f"{LINUX['sleep0'][1]:.1f} {LINUX['nosleep'][1]:.1f}",
+            "% of a core", "<= 10", LINUX["sleep0"][1] <= 10)
 
         # Start-up: exec to the end of the first repaint.
         for name, path in (("driftpad", DRIFTPAD), ("quadbounce", QUADBOUNCE)):

@@ -183,6 +183,30 @@ TEST(Canvas, CornerOrderDoesNotMatter) {
     }
 }
 
+// Thick outlines join round, as GDI's wide pens do. Past the tip of a sharp triangle (18 degrees
+// across, leaning a little to the right) only the join reaches: it covers the pixels within half
+// the pen's width of the tip and no farther, where a mitre would run on some 30 pixels and a
+// bevel stop within one.
+TEST(Canvas, ThickOutlinesJoinRound) {
+    constexpr int kTipX = 83, kTipY = 57, kPen = 10;
+    draw([] {
+        dk::setOutline(kGreen, kPen);
+        const dk::Point triangle[] = {{kTipX, kTipY}, {97, 138}, {71, 140}};
+        dk::polygon(triangle, 3);
+    });
+    int wrong = 0;
+    std::string first;
+    for (int y = kTipY - 4 * kPen; y <= kTipY - 2; ++y)
+        for (int x = kTipX - 2 * kPen; x <= kTipX + 2 * kPen; ++x) {
+            const double d = std::hypot(x - kTipX, y - kTipY);
+            const dk::Colour p = hl::pixel(x, y);
+            const bool ok = d < kPen / 2.0 - 1 ? p == kGreen : d > kPen / 2.0 + 1 ? p == kBlack : true;
+            if (!ok && wrong++ == 0) first = std::to_string(x) + "," + std::to_string(y);
+        }
+    EXPECT_EQ(wrong, 0) << "the first at " << first;
+    EXPECT_EQ(hl::pixel(kTipX + 1, 120), kRed) << "filled inside the outline";
+}
+
 TEST(Canvas, CrossingPolygonFillsBothTriangles) {
     // A bow tie: the edges 0-1 and 2-3 cross at (60, 60).
     draw([] {
@@ -271,6 +295,11 @@ TEST(Canvas, HugeShapesDrawWhatFallsOnTheCanvas) {
     const auto all = [](dk::Colour c) { return [c](int, int) { return c; }; };
     const Case cases[] = {
         {"canvas deep inside an ellipse", [] { dk::ellipse(-4.3e6, -4.3e6, 4.3e6, 4.3e6); }, all(kRed)},
+        // Corners at the ends of the coordinate range, a box 2^31 pixels across.
+        {"canvas inside an ellipse across the whole range", [] { dk::ellipse(-2e9, -2e9, 2e9, 2e9); }, all(kRed)},
+        {"the same, its corners the other way round", [] { dk::ellipse(2e9, -2e9, -2e9, 2e9); }, all(kRed)},
+        {"flat ellipse across the whole range", [] { dk::ellipse(-2e9, 61, 2e9, 94); },
+         [](int, int y) { return y < 61 || y > 93 ? kBlack : y == 61 || y == 93 ? kGreen : kRed; }},
         {"canvas deep inside a polygon",
          [] {
              const dk::Point p[] = {{-2000000000, -2000000000}, {2000000000, -2000000000}, {0, 2000000000}};

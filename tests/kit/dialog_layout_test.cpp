@@ -230,6 +230,54 @@ TEST(DialogLayout, ALongMessageWrapsToASensibleWidth) {
     EXPECT_LT(l.width, kMono.width(message));
 }
 
+// The same made-up font at factor times its size, as a dense screen's dialog measures with.
+TextMetrics scaledFont(const TextMetrics& m, int factor) {
+    TextMetrics out;
+    out.ascent = m.ascent * factor;
+    out.height = m.height * factor;
+    out.width = [width = m.width, factor](std::string_view run) { return width(run) * factor; };
+    return out;
+}
+
+TEST(DialogLayout, AtAScaleEveryBoxAndSizeIsThatManyTimesAsLarge) {
+    struct Case {
+        const char* font;
+        const TextMetrics* metrics;
+        int slack;  // pixels a size may lose where a text's width rounds up once at 1, not at the scale
+    };
+    const std::vector<Case> cases = {{"fixed width", &kMono, 0}, {"proportional", &kProportional, 1}};
+    for (const Case& c : cases) {
+        for (const int scale : {2, 3}) {
+            const TextMetrics big = scaledFont(*c.metrics, scale);
+            for (const LayoutCase& lc : layoutCases()) {
+                SCOPED_TRACE(std::string(c.font) + " at " + std::to_string(scale) + ": \"" + lc.message + "\"");
+                const Layout one = drawkit::dialog::layout(lc.message, lc.buttons, *c.metrics);
+                const Layout l = drawkit::dialog::layout(lc.message, lc.buttons, big, scale);
+                const auto near = [&](int scaled, int atOne, const char* what) {
+                    EXPECT_LE(scale * atOne - scaled, c.slack) << what;
+                    EXPECT_GE(scale * atOne - scaled, -c.slack) << what;
+                };
+                EXPECT_EQ(texts(lc.message, l.lines), texts(lc.message, one.lines)) << "wrapped elsewhere";
+                ASSERT_EQ(l.lines.size(), one.lines.size());
+                for (std::size_t i = 0; i < l.lines.size(); ++i) EXPECT_DOUBLE_EQ(l.lines[i].width, scale * one.lines[i].width);
+                EXPECT_EQ(l.lineHeight, scale * one.lineHeight);
+                EXPECT_EQ(l.textLeft, scale * one.textLeft);
+                EXPECT_EQ(l.textTop, scale * one.textTop);
+                near(l.width, one.width, "width");
+                EXPECT_EQ(l.height, scale * one.height);
+                ASSERT_EQ(l.buttons.size(), one.buttons.size());
+                for (std::size_t i = 0; i < l.buttons.size(); ++i) {
+                    SCOPED_TRACE("button " + lc.buttons[i]);
+                    near(l.buttons[i].x, one.buttons[i].x, "x");
+                    EXPECT_EQ(l.buttons[i].y, scale * one.buttons[i].y);
+                    near(l.buttons[i].w, one.buttons[i].w, "w");
+                    EXPECT_EQ(l.buttons[i].h, scale * one.buttons[i].h);
+                }
+            }
+        }
+    }
+}
+
 TEST(DialogHit, FindsEachButtonAndMissesEverythingElse) {
     for (const LayoutCase& c : layoutCases()) {
         const Layout l = drawkit::dialog::layout(c.message, c.buttons, kProportional);

@@ -370,4 +370,44 @@ TEST(DialogImage, FramesTheFocusedButtonAndPressesTheArmedOneUnderThePointer) {
     }
 }
 
+// On a dense screen the dialog's lines are as many whole pixels wider as its text is larger: a
+// grey edge scale pixels wide, a focus frame 2 x scale, each with the face just inside it.
+TEST(DialogImage, EdgesAndTheFocusFrameWidenInWholePixelsWithTheScale) {
+    std::string error;
+    const std::unique_ptr<drawkit::Font> font = drawkit::Font::find(error);
+    ASSERT_TRUE(font) << error;
+    const TextMetrics one = drawkit::dialog::metricsOf(*font);
+    for (const int scale : {1, 2, 3}) {
+        SCOPED_TRACE("scale " + std::to_string(scale));
+        const TextMetrics metrics = drawkit::dialog::metricsOf(*font, scale);
+        EXPECT_NEAR(metrics.height, scale * one.height, scale) << "the font is not scaled";
+        EXPECT_NEAR(metrics.width(kQuestion), scale * one.width(kQuestion), 0.05 * scale * one.width(kQuestion));
+        const DialogRequest& request = kClose.request;
+        const Layout layout = drawkit::dialog::layout(request.message, request.buttons, metrics, scale);
+        const std::unique_ptr<drawkit::dialog::Image> image =
+            drawkit::dialog::Image::create(*font, layout.width, layout.height, error, scale);
+        ASSERT_TRUE(image) << error;
+        const State state(layout, 0, 1);
+        image->paint(request, layout, state, metrics);
+        for (std::size_t i = 0; i < layout.buttons.size(); ++i) {
+            const Box& b = layout.buttons[i];
+            SCOPED_TRACE("button " + request.buttons[i]);
+            const bool focused = int(i) == state.focused();
+            const int pen = (focused ? 2 : 1) * scale;
+            const std::uint32_t edge = focused ? kFocusEdge : kEdge, face = focused ? kFocusFace : kFace;
+            const int midX = b.x + b.w / 2, midY = b.y + b.h / 2, right = b.x + b.w - 1, bottom = b.y + b.h - 1;
+            for (int k = 0; k < pen; ++k) {
+                EXPECT_EQ(pixel(*image, b.x + k, midY), edge) << "left, " << k << " in";
+                EXPECT_EQ(pixel(*image, right - k, midY), edge) << "right, " << k << " in";
+                EXPECT_EQ(pixel(*image, midX, b.y + k), edge) << "top, " << k << " in";
+                EXPECT_EQ(pixel(*image, midX, bottom - k), edge) << "bottom, " << k << " in";
+            }
+            EXPECT_EQ(pixel(*image, b.x + pen, midY), face) << "the left edge is wider than " << pen;
+            EXPECT_EQ(pixel(*image, right - pen, midY), face) << "the right edge is wider than " << pen;
+            EXPECT_EQ(pixel(*image, b.x + pen, b.y + pen), face) << "the top edge is wider than " << pen;
+            EXPECT_EQ(pixel(*image, b.x - 1, midY), kBackground) << "drawn outside the box";
+        }
+    }
+}
+
 }  // namespace

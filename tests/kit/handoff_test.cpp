@@ -101,17 +101,18 @@ TEST(Handoff, AChangeIsEitherSeenOrWakesTheWaitingWindowThread) {
     ASSERT_TRUE(f.handoff.due(t, false));
     f.repaint(t, frame);
 
-    // A change while the window thread is busy wakes nobody, but its next wait does not wait:
-    // the change is held for the repaint gap only.
+    // A change while the window thread is busy wakes nobody, but its next wait does not wait
+    // long: this change's follow time is over by the repaint's clock, so it is held for the
+    // gap after a repaint only.
     f.draw(0, 1);
     EXPECT_EQ(f.wakes, 1);
     const Clock::duration held = f.handoff.beginWait(t + milliseconds(1), limit);
     EXPECT_GT(held, Clock::duration::zero());
-    EXPECT_LE(held, milliseconds(5)) << "until the end of the 6 ms repaint gap";
+    EXPECT_LE(held, milliseconds(3)) << "until the end of the 4 ms gap";
     f.handoff.endWait();
     EXPECT_FALSE(f.handoff.due(t + milliseconds(1), false)) << "within the gap";
-    EXPECT_FALSE(f.handoff.due(t + milliseconds(5), false)) << "within the gap";
-    t += milliseconds(6);
+    EXPECT_FALSE(f.handoff.due(t + milliseconds(3), false)) << "within the gap";
+    t += milliseconds(4);
     ASSERT_TRUE(f.handoff.due(t, false));
     f.repaint(t, frame);
 
@@ -149,12 +150,69 @@ TEST(Handoff, APauseIsShownAtOnceButNotMoreOftenThanItsGap) {
     EXPECT_TRUE(f.handoff.due(t + milliseconds(4), false));
     EXPECT_TRUE(f.handoff.due(soon, true)) << "the backend's own reason repaints at once";
 
-    // The same drawing with no pause waits for the whole 6 ms repaint gap: a pause is shown sooner.
-    t += milliseconds(4);
-    f.repaint(t, frame);
+    // The same drawing with no pause waits for its follow time: a pause is shown sooner.
+    f.repaint(Clock::now(), frame);
+    const auto drawn = Clock::now();
     f.draw(0, 1);
-    EXPECT_FALSE(f.handoff.due(t + milliseconds(4), false));
-    EXPECT_TRUE(f.handoff.due(t + milliseconds(6), false));
+    const auto after = Clock::now();
+    EXPECT_FALSE(f.handoff.due(drawn + dk::Handoff::kFollow - milliseconds(1), false));
+    EXPECT_TRUE(f.handoff.due(after + dk::Handoff::kFollow, false));
+}
+
+// After a pause, the first change of the next frame (a clear, say) starts the follow clock
+// instead of a repaint, so that a frame drawn within the follow time is shown whole, at its
+// pause; a frame drawn and then left alone is shown once its follow time is over.
+TEST(Handoff, AFrameDrawnAfterAPauseIsShownWholeAtItsPause) {
+    Fixture f;
+    std::vector<std::uint32_t> frame(8 * 100);
+    f.repaint(Clock::now() - milliseconds(50), frame);  // the previous frame, at its pause
+    EXPECT_EQ(f.handoff.beginWait(Clock::now(), milliseconds(250)), milliseconds(250));
+    const auto cleared = Clock::now();
+    f.draw(0, 100, 7);
+    EXPECT_EQ(f.wakes, 1) << "the waiting window thread looks at once, to time the change";
+    f.handoff.endWait();
+    EXPECT_FALSE(f.handoff.due(cleared + dk::Handoff::kFollow - milliseconds(1), false)) << "half drawn";
+    EXPECT_TRUE(f.handoff.holding(cleared + dk::Handoff::kFollow - milliseconds(1)));
+    const Clock::duration wait = f.handoff.beginWait(Clock::now(), milliseconds(250));
+    EXPECT_GT(wait, Clock::duration::zero());
+    EXPECT_LE(wait, dk::Handoff::kFollow) << "but no longer than its follow time";
+    for (int bar = 0; bar < 10; ++bar) f.draw(bar * 10, bar * 10 + 3, 2000);
+    EXPECT_EQ(f.wakes, 1) << "the rest of the frame wakes nobody";
+    f.handoff.pausing();
+    EXPECT_EQ(f.wakes, 2) << "its pause does";
+    f.handoff.endWait();
+    const auto paused = Clock::now();
+    ASSERT_TRUE(f.handoff.due(paused, false)) << "the whole frame, at its pause";
+    EXPECT_FALSE(f.handoff.holding(paused));
+    const dk::Handoff::Rows rows = f.repaint(paused, frame);
+    EXPECT_EQ(rows.first, 0);
+    EXPECT_EQ(rows.last, 100);
+    EXPECT_EQ(frame[8 * 90], 2000u + 90) << "the last bar is there";
+
+    // Drawn and left: shown at its follow time, not sooner.
+    const auto drawn = Clock::now();
+    f.draw(40, 50, 3000);
+    const auto after = Clock::now();
+    EXPECT_FALSE(f.handoff.due(drawn + dk::Handoff::kFollow - milliseconds(1), false));
+    EXPECT_TRUE(f.handoff.due(after + dk::Handoff::kFollow, false));
+}
+
+// A loop of one small drawing and a pause of 0 ms: while the window thread waits for the pause
+// gap to end, neither the drawings nor the pauses wake it again.
+TEST(Handoff, ALoopOfShortPausesWakesTheWindowThreadOncePerRepaint) {
+    Fixture f;
+    std::vector<std::uint32_t> frame(8 * 100);
+    for (int repaint = 0; repaint < 3; ++repaint) {
+        const int before = f.wakes;
+        f.repaint(Clock::now(), frame);
+        f.handoff.beginWait(Clock::now(), milliseconds(250));
+        for (int i = 0; i < 1000; ++i) {
+            f.draw(i % 100, i % 100 + 1);
+            f.handoff.pausing();
+        }
+        EXPECT_LE(f.wakes - before, 2) << "the first drawing and the first pause, of 1000 each";
+        f.handoff.endWait();
+    }
 }
 
 namespace {

@@ -51,6 +51,23 @@ class KitWindow(xwin.WindowTest):
             # The original stdout is a file: it gets the exact CP1251 bytes.
             self.assertEqual(p.output(), b"drawkit demo \xcf\xf0\xe8\xe2\xe5\xf2\n")
 
+    def test_every_console_column_shows(self):
+        # After its first line, a line of 80 '|', one in each column: a pixel row through the
+        # console's second row crosses 80 grey bars, on a square canvas as on a wide one.
+        for width, height in ((1000, 1000), (800, 600), (640, 480)):
+            with self.subTest(canvas=f"{width}x{height}"), \
+                    xwin.Program(KITDEMO, self.x.name, args=[str(width), str(height), "columns"]) as p:
+                w = self.screen.window_of(p.proc.pid)
+                y = height // 25 * 3 // 2
+
+                def bars():
+                    row = xwin.Image(width, 1, w.get_image(0, y, width, 1, xwin.X.ZPixmap, 0xFFFFFFFF).data)
+                    grey = [row.rgb(x, 0) == GREY for x in range(width)]
+                    return sum(1 for x in range(width) if grey[x] and (x == 0 or not grey[x - 1]))
+
+                xwin.wait_for(lambda: p.output().endswith(b"\n"))
+                xwin.wait_for(lambda: bars() == 80, 10)
+
     def test_close_cancel_then_confirm(self):
         def frames(p):
             lines = p.output().decode("cp1251").split("\n")[:-1]  # whole lines only
@@ -179,6 +196,10 @@ class KitWindow(xwin.WindowTest):
                     if box:
                         w = self.screen.window_of(p.pid)
                         self.assertEqual(self.screen.title(w), os.path.realpath(argv[0]))
+                        # The kit's message as it stands, first; the reason after it.
+                        text = self.screen.text_property(w, "_DRAWKIT_DIALOG_MESSAGE")
+                        self.assertTrue(text.startswith(message + "\n\n"), text)
+                        self.assertIn(reason, text[len(message):])
                         xwin.wait_for(lambda: len(set(self.screen.grab(w).raw)) > 2)
                         self.screen.focus(w)
                         self.screen.tap("Return")

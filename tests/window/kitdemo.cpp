@@ -13,12 +13,18 @@
 //               height*3/4
 //     marks     each frame draws a 2 x 2 mark, waits 1 ms outside the kit, draws another, waits
 //               1 ms more and pauses 20 ms
+//     bars      each frame clears the canvas, draws 20 green bars one after another, a pixel
+//               further right than the frame before, and pauses 16 ms: a whole frame shows 20
+//     columns   prints a line of 80 '|', one in every console column, and pauses
+//     sleep0    each frame draws a 10 x 10 mark a pixel further on and pauses 0 ms
+//     nosleep   the same drawing, never pausing
 #include <cctype>
 #include <chrono>
 #include <thread>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "drawkit/drawkit.h"
 
@@ -68,6 +74,33 @@ int main(int argc, char** argv) {
             drawkit::rectangle(3, y, 5, y + 2);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
             drawkit::sleep(20);
+        }
+    }
+    if (std::strcmp(mode, "bars") == 0) {
+        for (int frame = 0;; ++frame) {
+            drawkit::setFill(0);
+            drawkit::clear();
+            drawkit::setOutline(0x008000, 1);
+            drawkit::setFill(0x008000);
+            for (int bar = 0; bar < 20; ++bar) {
+                const int x = 10 + bar * (width - 40) / 20 + frame % 10;
+                drawkit::rectangle(x, height / 4, x + 8, height * 3 / 4);
+            }
+            drawkit::sleep(16);
+        }
+    }
+    if (std::strcmp(mode, "columns") == 0) {
+        std::printf("%s\n", std::string(80, '|').c_str());
+        for (;;) drawkit::sleep(50);
+    }
+    if (std::strcmp(mode, "sleep0") == 0 || std::strcmp(mode, "nosleep") == 0) {
+        const bool pauses = mode[0] == 's';
+        drawkit::setTextCursor(false);
+        drawkit::setFill(0x008000);
+        for (int frame = 0;; ++frame) {
+            const int x = frame % (width - 10);
+            drawkit::rectangle(x, 100, x + 10, 110);
+            if (pauses) drawkit::sleep(0);
         }
     }
     const int pause = std::strcmp(mode, "busy") == 0 ? 0 : std::strcmp(mode, "short") == 0 ? 1 : 20;

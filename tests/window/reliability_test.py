@@ -180,7 +180,7 @@ class Reliability(xwin.WindowTest):
                     longest = max(longest, now - changed)
                     last, changed = picture, now
             longest = max(longest, time.monotonic() - changed)
-            # The kit shows continuous drawing every 6 ms; a lost wake-up stands still for 250 ms.
+            # The kit shows continuous drawing every 8 ms; a lost wake-up stands still for 250 ms.
             self.assertLess(longest, 0.15, f"longest still window {longest * 1000:.0f} ms in {grabs} grabs")
 
     def test_close_ends_the_process_whatever_stdout_is(self):

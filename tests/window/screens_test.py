@@ -11,6 +11,8 @@ import xwin  # noqa: E402
 
 KITDEMO = os.environ.get("KITDEMO", "")
 GREEN, DARK_RED, BLACK = (0, 128, 0), (128, 0, 0), (0, 0, 0)
+TEXT, FOCUS_EDGE = (0x1A, 0x1A, 0x1A), (0x00, 0x78, 0xD7)  # the dialog's text and focus frame
+DENSE = "Xft.dpi:\t192\n"
 
 
 def expected_red(f, x, y):
@@ -23,9 +25,19 @@ def expected_red(f, x, y):
     return 128 * share
 
 
+def ink(image, box):
+    """(width, height) of the dark pixels, the text's and its antialiased edges', in box (x0, y0, x1, y1)."""
+    x0, y0, x1, y1 = box
+    dark = [(x, y) for y in range(y0, y1) for x in range(x0, x1) if max(image.rgb(x, y)) < 0x80]
+    if not dark:
+        return 0, 0
+    xs, ys = [x for x, _ in dark], [y for _, y in dark]
+    return max(xs) - min(xs) + 1, max(ys) - min(ys) + 1
+
+
 class Screens(xwin.WindowTest):
-    def show(self, width, height, canvas, env=None, manager=False, resources=None):
-        """kitdemo's picture on a screen of its own: (program, window, screen)."""
+    def show(self, width, height, canvas, env=None, manager=False, resources=None, mode="picture"):
+        """kitdemo, by default its picture, on a screen of its own: (program, window)."""
         self.x.__exit__()
         self.x = xwin.Xvfb(width, height)
         self.screen = xwin.Screen(self.x.name)
@@ -34,7 +46,7 @@ class Screens(xwin.WindowTest):
             self.addCleanup(self.wm.__exit__)
         if resources:
             self.screen.set_resources(resources)
-        p = xwin.Program(KITDEMO, self.x.name, env=env, args=[str(canvas[0]), str(canvas[1]), "picture"])
+        p = xwin.Program(KITDEMO, self.x.name, env=env, args=[str(canvas[0]), str(canvas[1]), mode])
         self.addCleanup(p.__exit__)
         w = self.screen.window_of(p.proc.pid)
         xwin.wait_for(lambda: p.stats().get("repaints", 0) > 0)
@@ -84,6 +96,75 @@ class Screens(xwin.WindowTest):
             self.assertEqual(image.rgb(wx, 1000), expected, wx)
             self.assertEqual(image.rgb(wx, 1001), expected, wx)
             self.assertEqual(image.rgb(wx, 400), GREEN if wx in (800, 801) else BLACK, wx)
+
+    def drawn(self, window):
+        """Once the dialog window is drawn: its size, then the width and height of its message's
+        ink and of its focused button's label's ink."""
+        image = xwin.wait_for(lambda: (lambda i: i if i.count(FOCUS_EDGE) else None)(self.screen.grab(window)))
+        self.assertGreater(image.count(TEXT), 0, "the dialog shows its text in its colour")
+        _, left, top, right, bottom = image.extent(FOCUS_EDGE)
+        message = ink(image, (0, 0, image.width, top))
+        label = ink(image, (left, top, right + 1, bottom + 1))
+        return (image.width, image.height) + message + label
+
+    def assertTwice(self, dense, plain, what):
+        """Each of dense is twice plain, within the few pixels that hinting rounds text to."""
+        for big, small in zip(dense, plain):
+            self.assertLessEqual(abs(big - 2 * small), max(3, 0.03 * big), f"{what}: {dense} is not twice {plain}")
+
+    def close_dialog(self, resources):
+        """The close dialog of kitdemo on a screen of its own, measured as drawn() does; then it is
+        answered with Escape and the program goes on."""
+        p, w = self.show(2000, 1500, (800, 600), resources=resources, mode="count")
+        self.screen.close(w)
+        measured = self.drawn(self.screen.dialog_for(w))
+        shown = p.output().count(b"frame")
+        self.screen.answer(w, "Escape")
+        xwin.wait_for(lambda: p.output().count(b"frame") > shown + 3, 10)
+        self.assertIsNone(p.proc.poll(), "still running after Escape")
+        return measured
+
+    def failure_box(self, resources):
+        """The kit's failure box, shown with no window open, on a screen of its own, measured as
+        drawn() does; the process ends with 1 when it is answered."""
+        self.x.__exit__()
+        self.x = xwin.Xvfb(2000, 1500)
+        self.screen = xwin.Screen(self.x.name)
+        if resources:
+            self.screen.set_resources(resources)
+        p = xwin.Program(KITDEMO, self.x.name, args=["0", "0"])  # no window of no pixels
+        self.addCleanup(p.__exit__)
+        box = self.screen.window_of(p.proc.pid)
+        measured = self.drawn(box)
+        self.screen.focus(box)
+        self.screen.tap("Return")
+        self.assertEqual(p.wait(30), 1)
+        return measured
+
+    def test_dense_screen_shows_the_close_dialog_twice_as_large(self):
+        self.assertTwice(self.close_dialog(DENSE), self.close_dialog(None),
+                         "close dialog (size, message's ink, label's ink)")
+
+    def test_dense_screen_shows_the_failure_box_twice_as_large(self):
+        self.assertTwice(self.failure_box(DENSE), self.failure_box(None),
+                         "failure box (size, message's ink, label's ink)")
+
+    def test_a_window_larger_than_the_screen_keeps_its_title_bar_on_it(self):
+        # The user's scale is honoured, but the framed window's top-left corner stays on the
+        # screen, and stderr says that the window is larger than the screen.
+        for manager in (True, False):
+            with self.subTest(manager=manager):
+                p, w = self.show(1366, 768, (1000, 1000), env={"DRAWKIT_SCALE": "2"}, manager=manager)
+                s = self.screen
+                left, _, top, _ = s.frame(w)
+                if manager:
+                    self.assertGreater(top, 0, "the window manager framed the window")
+                    xwin.wait_for(lambda: s.geometry(w)[1] - s.frame(w)[2] >= 0, 10)
+                x, y, cw, ch = s.geometry(w)
+                left, _, top, _ = s.frame(w)
+                self.assertEqual((cw, ch), (2000, 2000))
+                self.assertEqual((x - left, y - top), (0, 0), "the frame's top-left corner on the screen")
+                self.assertIn("larger than the screen", p.errors().decode())
 
     def test_the_user_sets_the_scale(self):
         cases = [("1", (800, 600), ""), ("0.5", (400, 300), ""), ("big", None, "DRAWKIT_SCALE=big is not a factor")]

@@ -1,5 +1,6 @@
 """Time in a real X window under a private Xvfb: pauses last as long as asked, quadbounce shows a
-frame every 50 ms, and a pause shows at once what was drawn before it. The bounds hold on a
+frame every 50 ms, a frame drawn after a pause is shown whole, and a pause shows at once what was
+drawn before it. The bounds hold on a
 loaded machine with two cores: the kit's pauses are measured by its statistics, on the steady
 clock, and only medians are held to a millisecond."""
 
@@ -63,11 +64,30 @@ class Timing(xwin.WindowTest):
             shown = statistics.median(gaps) * 1000
             self.assertTrue(40 <= shown <= 60, f"a new picture every {shown:.1f} ms")
 
+    def test_a_frame_drawn_after_a_pause_is_shown_whole(self):
+        # kitdemo's bars clears the canvas and draws 20 bars after each 16 ms pause. A repaint
+        # made at the first change after the pause would show the canvas just cleared, or part of
+        # the bars, until the next one: every grab of the window shows all 20, or none were drawn.
+        with xwin.Program(KITDEMO, self.x.name, args=["bars"]) as p:
+            w = self.screen.window_of(p.proc.pid)
+            xwin.wait_for(lambda: p.stats().get("sleeps", 0) > 10)
+            counts = []
+            for _ in range(300):
+                row = w.get_image(0, 300, 800, 1, X.ZPixmap, 0xFFFFFFFF).data
+                green = [row[i + 1] > 100 and row[i + 2] < 50 for i in range(0, len(row), 4)]
+                counts.append(sum(1 for x in range(1, len(green)) if green[x] and not green[x - 1]) + green[0])
+                time.sleep(0.007)
+            # A loaded machine may stop the program between its clear and its last bar for longer
+            # than the follow time, and the window then shows what it drew, as it must: a grab in
+            # a hundred at most. A repaint at the first change shows one in five.
+            partial = [c for c in counts if c != 20]
+            self.assertLessEqual(len(partial), 3, f"{len(partial)} of {len(counts)} grabs show a frame half drawn")
+
     def test_a_pause_shows_what_was_drawn_before_it(self):
-        # Each frame of kitdemo's marks draws a mark, which the window shows at once after the
-        # quiet pause before; 1 ms later a second mark, 1 ms later a pause. Drawing alone would
-        # wait for the 6 ms repaint gap, until 4 ms into the pause; the pause asks for its repaint,
-        # which comes within 4 ms of the last one, 2 ms into the pause.
+        # Each frame of kitdemo's marks draws a mark after a 20 ms pause, which starts the follow
+        # clock; 1 ms later a second mark, 1 ms later a pause, which asks for its repaint at once:
+        # the previous repaint is older than the 4 ms pause gap. Drawing alone would wait for the
+        # 8 ms follow time, until 6 ms into the pause.
         with xwin.Program(KITDEMO, self.x.name, args=["marks"]) as p:
             self.screen.window_of(p.proc.pid)
             s = xwin.wait_for(lambda: (lambda s: s if len(s.get("recent_pause_shown_ns", [])) >= 100 else None)(p.stats()))

@@ -5,6 +5,7 @@ folder. DRAWKIT_WINDOWS_BUILD names that folder."""
 import array
 import fcntl
 import os
+import re
 import subprocess
 import sys
 import termios
@@ -19,6 +20,8 @@ DRIFTPAD = os.path.join(BUILD, "driftpad", "driftpad.exe")
 QUADBOUNCE = os.path.join(BUILD, "quadbounce", "quadbounce.exe")
 KITDEMO = os.path.join(BUILD, "tests", "wine", "kitdemo.exe")
 MISSING_ENTRY = os.path.join(BUILD, "tests", "wine", "missing_entry.exe")  # kitdemo asking for DrawkitNoSuchEntry
+KIT_INSPECT = os.path.join(BUILD, "tests", "wine", "kit_inspect.exe")  # reports its system menu and console
+VERSION_H = os.path.join(BUILD, "drawkit", "include", "drawkit", "version.h")  # the version the kit was built with
 GREEN = (0, 128, 0)
 GREY = (192, 192, 192)
 QUESTION = "Функция main() не завершена. Программа все еще работает. Прервать?    "
@@ -393,6 +396,80 @@ class SystemMenu(WineTest):
         self.assertLess(max(rows), 32, "one line, in the first row")
         self.open_menu_item(w, 2)
         xwin.wait_for(lambda: consoles() == [], 10)
+
+    def inspect(self):
+        """kit_inspect started, with its drawing window and a function that returns its report's
+        whole lines so far, once the first part of it is written."""
+        path = os.path.join(os.environ.get("TMPDIR", "/tmp"), f"kit_inspect.{os.getpid()}.{id(self)}")
+        self.addCleanup(lambda: os.path.exists(path) and os.unlink(path))
+        p = self.start_args(KIT_INSPECT, windows_path(path))
+        w = self.screen.window_of(p.proc.pid)
+
+        def report():
+            try:
+                with open(path, "rb") as f:
+                    text = f.read().decode()
+            except OSError:
+                return []
+            return text.split("\n")[:-1]
+
+        xwin.wait_for(lambda: "end" in report(), 30)
+        return p, w, report
+
+    def test_the_menu_ends_with_show_console_and_about_library_which_do_what_they_say(self):
+        p, w, report = self.inspect()
+        s = self.screen
+        # An entry's text (the last field) may hold a tab of its own: "&Close\tAlt+F4".
+        menu = [("-" if "separator" in flags.split() else text, flags) for _, flags, text in
+                (line.split("\t", 2) for line in report() if line.startswith("menu\t"))]
+        self.assertGreater(len(menu), 3, "the system's own entries come first")
+        self.assertEqual([text for text, _ in menu[-3:]], ["-", "Show Console", "About Library..."])
+        self.assertEqual([flags for _, flags in menu[-2:]], ["", ""], "both enabled, neither checked")
+
+        # Picked by their places, the entries do what they say: the console the program has
+        # (GetConsoleWindow) shows, with its mark, and hides again...
+        title = windows_path(KIT_INSPECT)
+        consoles = lambda: self.viewable(lambda c: c.id != w.id and s.title(c) == title)  # noqa: E731
+        self.assertEqual(consoles(), [])
+        for state, shown in (("state\tshown\tchecked", True), ("state\thidden\tunchecked", False)):
+            with self.subTest(shown=shown):
+                seen = len(report())
+                self.open_menu_item(w, 2)
+                xwin.wait_for(lambda: state in report()[seen:], 10)
+                xwin.wait_for(lambda: bool(consoles()) == shown, 10)
+
+        # ... and the box tells the kit's name and the version it was built with.
+        with open(VERSION_H) as f:
+            version = re.search(r'#define DRAWKIT_VERSION "([^"]*)"', f.read()).group(1)
+        seen = len(report())
+        self.open_menu_item(w, 1)
+        box = xwin.wait_for(lambda: self.viewable(lambda c: s.title(c) == "About Library"), 10)[0]
+        about = xwin.wait_for(lambda: [line for line in report()[seen:] if line.startswith("about\t")], 10)
+        self.assertEqual(about, [f"about\tdrawkit {version}"])
+        s.focus(box)
+        s.tap("Return")
+        xwin.wait_for(lambda: not self.viewable(lambda c: s.title(c) == "About Library"), 10)
+        self.assertIsNone(p.proc.poll())
+
+    def test_the_kits_console_is_80_by_25_in_code_page_1251(self):
+        # stdout is a file here, so the kit makes a console of its own: the program is alone on
+        # it, the console is titled as the program, and what the program printed is mirrored
+        # into its first row, decoded as CP1251.
+        p, w, report = self.inspect()
+        found = {fields[0]: fields[1:] for fields in (line.split("\t") for line in report()) if fields[0] != "menu"}
+        expected = {
+            "console": ["yes", "1"],
+            "title": [windows_path(KIT_INSPECT)],
+            "codepage": ["1251"],
+            "buffer": ["80", "25"],
+            "view": ["0", "0", "79", "24"],
+            "row0": ["kit_inspect Привет"],
+            "state": ["hidden", "unchecked"],
+        }
+        for key, value in expected.items():
+            with self.subTest(key):
+                self.assertEqual(found.get(key), value)
+        self.assertEqual(p.output(), "kit_inspect Привет\n".encode("cp1251"))
 
     def test_about_library_tells_the_kit_and_the_program_goes_on(self):
         p = self.start(KITDEMO)

@@ -112,28 +112,31 @@ std::vector<TextLine> wrap(std::string_view text, double maxWidth, const TextMet
     }
 }
 
-Layout layout(std::string_view message, const std::vector<std::string>& buttons, const TextMetrics& metrics) {
+Layout layout(std::string_view message, const std::vector<std::string>& buttons, const TextMetrics& metrics,
+              int scale) {
+    scale = std::max(scale, 1);
+    const int margin = kMargin * scale, gap = kButtonGap * scale, padX = kButtonPadX * scale;
     Layout out;
     out.lineHeight = std::max(1, int(std::ceil(metrics.height)));
-    out.lines = wrap(message, kTextWidth, metrics);
+    out.lines = wrap(message, kTextWidth * scale, metrics);
     double textWidth = 0;
     for (const TextLine& line : out.lines) textWidth = std::max(textWidth, line.width);
 
     std::vector<int> widths;
     int row = 0;
     for (const std::string& label : buttons) {
-        widths.push_back(std::max(kMinButtonWidth, int(std::ceil(metrics.width(label))) + 2 * kButtonPadX));
-        row += widths.back() + (widths.size() > 1 ? kButtonGap : 0);
+        widths.push_back(std::max(kMinButtonWidth * scale, int(std::ceil(metrics.width(label))) + 2 * padX));
+        row += widths.back() + (widths.size() > 1 ? gap : 0);
     }
-    const int buttonHeight = out.lineHeight + 2 * kButtonPadY;
-    out.width = std::max({kMinWidth, int(std::ceil(textWidth)) + 2 * kMargin, row + 2 * kMargin});
-    out.textLeft = out.textTop = kMargin;
-    const int buttonsTop = kMargin + int(out.lines.size()) * out.lineHeight + kTextToButtons;
-    out.height = buttonsTop + buttonHeight + kMargin;
-    int x = out.width - kMargin - row;
+    const int buttonHeight = out.lineHeight + 2 * kButtonPadY * scale;
+    out.width = std::max({kMinWidth * scale, int(std::ceil(textWidth)) + 2 * margin, row + 2 * margin});
+    out.textLeft = out.textTop = margin;
+    const int buttonsTop = margin + int(out.lines.size()) * out.lineHeight + kTextToButtons * scale;
+    out.height = buttonsTop + buttonHeight + margin;
+    int x = out.width - margin - row;
     for (const int width : widths) {
         out.buttons.push_back({x, buttonsTop, width, buttonHeight});
-        x += width + kButtonGap;
+        x += width + gap;
     }
     return out;
 }

@@ -56,7 +56,11 @@ struct Layout {
     int textLeft = 0, textTop = 0, lineHeight = 0;  // line i's top is textTop + i * lineHeight
     std::vector<Box> buttons;                       // left to right, in the bottom right corner
 };
-Layout layout(std::string_view message, const std::vector<std::string>& buttons, const TextMetrics& metrics);
+// The dialog for a screen that shows it scale times as large (a dense screen's whole factor, 1
+// elsewhere): every margin, gap, padding, minimum size and the wrap width are scale times their
+// size at 1, and metrics are those of the font at scale times its size.
+Layout layout(std::string_view message, const std::vector<std::string>& buttons, const TextMetrics& metrics,
+              int scale = 1);
 
 // The button under the point, or -1.
 int buttonAt(const Layout& layout, int x, int y);

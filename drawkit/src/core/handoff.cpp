@@ -32,7 +32,9 @@ void Handoff::notify() {
 
 void Handoff::pausing() {
     if (!pending()) return;  // a repaint has begun since the last change: it shows it
-    forced_.store(true);
+    // The first pause since the last repaint began brings the repaint forward; later ones find
+    // the window thread waiting for that already.
+    if (forced_.exchange(true)) return;
     if (waiting_.load() && wake_) wake_();
 }
 
@@ -45,20 +47,30 @@ bool Handoff::pending() const {
     return forced_.load() || canvasVersion_.load() != shownCanvas_ || otherVersion_.load() != shownOther_;
 }
 
+Handoff::Clock::time_point Handoff::dueAt() const {
+    const Clock::time_point gap = lastPaint_ + kPauseGap;
+    if (forced_.load()) return gap;
+    const std::int64_t first = firstChange_.load();
+    const Clock::time_point follow =
+        first ? Clock::time_point(std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(first))) + kFollow
+              : gap;
+    return std::max(follow, gap);
+}
+
 Handoff::Clock::duration Handoff::beginWait(Clock::time_point now, Clock::duration limit) {
     posted_.store(false);
     waiting_.store(true);
     if (!pending()) return limit;
-    posted_.store(true);  // it will look at the gap's end in any case
-    const Clock::duration gap = forced_.load() ? kPauseGap : kRepaintGap;
-    return std::clamp<Clock::duration>(lastPaint_ + gap - now, Clock::duration::zero(), limit);
+    posted_.store(true);  // it will look when it is due in any case
+    return std::clamp<Clock::duration>(dueAt() - now, Clock::duration::zero(), limit);
 }
 
 bool Handoff::due(Clock::time_point now, bool ownReason) const {
     if (ownReason) return true;
-    if (!pending()) return false;
-    return now - lastPaint_ >= (forced_.load() ? kPauseGap : kRepaintGap);
+    return pending() && now >= dueAt();
 }
+
+bool Handoff::holding(Clock::time_point now) const { return pending() && !forced_.load() && now < dueAt(); }
 
 std::int64_t Handoff::beginRepaint() {
     forced_.store(false);

@@ -20,17 +20,22 @@
 //                   to repaint at once (an expose, a new blink phase of the cursor mark).
 //
 // When a change is shown
-//   A pause's repaint comes at once, unless the previous repaint is younger than kPauseGap; other
-//   changes come at once after a quiet spell and at most once every kRepaintGap while they go on.
-//   So the window follows the canvas within about kRepaintGap whatever the program does, and a
-//   program that pauses for 0 or 1 ms in a loop costs at most 1 / kPauseGap repaints a second.
+//   A pause's repaint comes at once, unless the previous repaint is younger than kPauseGap. Any
+//   other change waits for the follow time, kFollow from the first change not yet shown (and
+//   never comes sooner than kPauseGap after the previous repaint). So a frame that the program
+//   draws within kFollow after a pause and then pauses again is shown whole, at its pause, never
+//   half drawn; a program that draws and then computes for long, or never pauses, is followed
+//   within about kFollow; and a program that pauses for 0 or 1 ms in a loop costs at most
+//   1 / kPauseGap repaints a second. holding() tells the window thread that a change waits for
+//   its follow time, so that its own reasons that can wait (a blink phase) wait with it.
 //
 // Wake-ups
 //   A change calls the wake function only when the window thread waits and nothing has been posted
-//   since its last beginWait(). beginWait() clears the posted flag before it looks for pending
-//   changes, so a change is either seen by that look or finds the window thread waiting and wakes
-//   it. While something pending is held back for a gap, the window thread waits no longer than
-//   the gap's end, and changes need not wake it. All flags are sequentially consistent.
+//   since its last beginWait(); a pause only when it is the first since the last repaint began.
+//   beginWait() clears the posted flag before it looks for pending changes, so a change is either
+//   seen by that look or finds the window thread waiting and wakes it. While something pending
+//   is held back, the window thread waits no longer than its due time, and further changes and
+//   pauses need not wake it. All flags are sequentially consistent.
 #pragma once
 
 #include <algorithm>
@@ -49,7 +54,7 @@ namespace drawkit {
 class Handoff {
   public:
     using Clock = std::chrono::steady_clock;
-    static constexpr Clock::duration kRepaintGap = std::chrono::milliseconds(6);
+    static constexpr Clock::duration kFollow = std::chrono::milliseconds(8);
     static constexpr Clock::duration kPauseGap = std::chrono::milliseconds(4);
 
     // Rows first .. last-1 of a repaint.
@@ -94,12 +99,14 @@ class Handoff {
     // thread first waits, never null afterwards.
     void setWake(std::function<void()> wake) { wake_ = std::move(wake); }
 
-    // How long to wait for window events: zero when something is due now, until the end of
-    // its gap when something waits for one, else limit.
+    // How long to wait for window events: zero when something is due now, until it is due when
+    // something pending waits, else limit.
     Clock::duration beginWait(Clock::time_point now, Clock::duration limit);
     void endWait() { waiting_.store(false); }
     // Whether to repaint now; ownReason repaints at once.
     bool due(Clock::time_point now, bool ownReason) const;
+    // Whether a change waits for its follow time: a repaint now could show a frame half drawn.
+    bool holding(Clock::time_point now) const;
     // Starts a repaint: what changed until now will be shown. Returns the steady-clock
     // nanoseconds of the first change not yet shown, or 0.
     std::int64_t beginRepaint();
@@ -113,6 +120,8 @@ class Handoff {
     void markRows(int top, int bottom);
     void notify();
     bool pending() const;
+    // When what is pending is due.
+    Clock::time_point dueAt() const;
 
     std::unique_ptr<Canvas> canvas_;
     std::mutex mutex_;  // guards the canvas pixels and dirty_

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <vector>
 
@@ -40,8 +41,11 @@ Box boxOf(double x1, double y1, double x2, double y2) {
     return {std::min(ax, bx), std::min(ay, by), std::max(ax, bx), std::max(ay, by)};
 }
 
-// How far past the canvas an outline can reach and still touch it.
-int padOf(const Pen& pen) { return pen.width + 2; }
+// How far past a shape's path its outline reaches: half the pen's width, along an edge and round
+// any corner (the canvases join outlines round), and two more for the rasterisers' rounding. So
+// the rows a shape spans, this much wider, take in every pixel it changes, and a shape this far
+// past the canvas leaves the canvas alone.
+int padOf(const Pen& pen) { return (pen.width + 1) / 2 + 2; }
 
 // True when nothing of the box, with an outline pad pixels wide, falls on the canvas.
 bool offCanvas(const Box& b, int pad, const Canvas& canvas) {
@@ -177,13 +181,15 @@ void ellipse(double x1, double y1, double x2, double y2) {
         kit().handoff.draw(b.top - pad, b.bottom + pad, [&](Canvas& c) { c.ellipse(b, k.pen, k.fill); });
         return;
     }
-    if (b.right - b.left <= 2 || b.bottom - b.top <= 2) {  // all outline, as a rectangle of it
+    // In 64 bits: corners as far as 2^30 either side make a box 2^31 across.
+    const std::int64_t across = std::int64_t(b.right) - b.left, down = std::int64_t(b.bottom) - b.top;
+    if (across <= 2 || down <= 2) {  // all outline, as a rectangle of it
         const Box kept = clampBox(b, pad, canvas);
         kit().handoff.draw(kept.top - pad, kept.bottom + pad, [&](Canvas& c) { c.ellipse(kept, k.pen, k.fill); });
         return;
     }
     // The same ellipse as the canvas draws: through the centres of the box's border pixels.
-    const double rx = (double(b.right) - b.left) / 2, ry = (double(b.bottom) - b.top) / 2;
+    const double rx = double(across) / 2, ry = double(down) / 2;
     const Area keep = keepArea(pad, canvas);
     drawPath(clipPath(ellipseOutline(b.left + rx, b.top + ry, rx - 0.5, ry - 0.5, keep), keep), k.pen, k.fill);
 }

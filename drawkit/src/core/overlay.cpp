@@ -13,10 +13,18 @@ namespace drawkit {
 std::unique_ptr<Overlay> Overlay::make(const Font& font, int width, int height, std::string& error) {
     std::unique_ptr<Overlay> overlay(new Overlay(width, height));
     overlay->pitch_ = std::max(1, height / kConsoleRows);
-    const double glyphSize = overlay->pitch_ / 1.25;
+    // Glyphs of 1/1.25 of a row, unless 80 cells of that size are wider than the window: then as
+    // large as lets every column show.
+    double glyphSize = overlay->pitch_ / 1.25;
     auto renderer = GlyphRenderer::make(font, glyphSize, error);
     if (!renderer) return nullptr;
-    overlay->cellWidth_ = std::max(1, int(std::lround(renderer->advance())));
+    const int widest = std::max(1, width / kConsoleColumns);
+    for (int tries = 0; tries < 4 && std::lround(renderer->advance()) > widest; ++tries) {
+        glyphSize *= (widest - 0.1 * tries) / renderer->advance();
+        renderer = GlyphRenderer::make(font, glyphSize, error);
+        if (!renderer) return nullptr;
+    }
+    overlay->cellWidth_ = int(std::clamp<long>(std::lround(renderer->advance()), 1, widest));
 
     // One scratch mask, three cells wide and two rows high, with the cell at its centre so
     // that glyphs reaching past their cell are kept whole.

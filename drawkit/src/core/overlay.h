@@ -17,7 +17,8 @@ class Font;
 
 class Overlay {
   public:
-    // For a window of width x height: 25 rows fill the height, glyphs are 1/1.25 of a row.
+    // For a window of width x height: 25 rows fill the height, glyphs are 1/1.25 of a row, or
+    // smaller where that is needed for all 80 columns to fit the width.
     static std::unique_ptr<Overlay> make(const Font& font, int width, int height, std::string& error);
 
     // Draws the console's text, and the cursor mark when cursor is set, into XRGB8888 rows;

@@ -47,7 +47,10 @@ class Pace {
         }
         cursor = kit_.textCursor.load() &&
                  cursorPhaseOn(std::chrono::duration_cast<std::chrono::milliseconds>(now - start_).count());
-        if (!kit_.handoff.due(now, picture.stale(cursor))) return false;
+        // A window that lost its picture is repainted at once; a blink phase waits for a change
+        // that waits for its follow time, so that it shows no frame half drawn.
+        const bool own = picture.invalid() || (cursor != picture.cursorShown() && !kit_.handoff.holding(now));
+        if (!kit_.handoff.due(now, own)) return false;
         kit_.handoff.painted(now);
         return true;
     }

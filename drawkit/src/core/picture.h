@@ -30,6 +30,8 @@ class Picture {
     int width() const { return width_; }
     int height() const { return height_; }
     bool cursorShown() const { return shownCursor_; }
+    // Whether the next compose() draws every row: the window no longer holds the last picture.
+    bool invalid() const { return all_; }
     // Whether a repaint is due whatever the canvas and console did: every row is to be drawn, or
     // the cursor mark is to come or go.
     bool stale(bool cursor) const { return all_ || cursor != shownCursor_; }

@@ -34,7 +34,10 @@ void note(const std::string& reason) { toStderr("drawkit: ", reason); }
 
 std::string fatal(const std::string& message) {
     toStderr("", message);
-    return reported() + message;
+    std::string reasons = reported();
+    if (reasons.empty()) return message;
+    reasons.pop_back();  // the last line's end
+    return message + "\n\n" + reasons;
 }
 
 std::string reported() {

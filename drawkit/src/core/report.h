@@ -12,8 +12,8 @@ namespace drawkit {
 void report(const std::string& reason);
 // Something the user should know while the run goes on as well as it can: to stderr only.
 void note(const std::string& reason);
-// A fatal kit error: message goes to stderr as it is. Returns the failure box's text: what
-// report() was given so far, a line each, then message.
+// A fatal kit error: message goes to stderr as it is. Returns the failure box's text: message
+// first, as it stands, then after a blank line what report() was given so far, a line each.
 std::string fatal(const std::string& message);
 // What report() was given so far, a line each.
 std::string reported();

@@ -1,5 +1,6 @@
 #include "core/window_thread.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -148,17 +149,36 @@ void WindowThread::fit(const Screen& screen) {
     const double scale =
         userScale_ ? userScale_ : fitScale(width_, height_, screen.frame, screen.usable, screen.dense);
     const int width = presentedSize(width_, scale), height = presentedSize(height_, scale);
-    if (width == shownWidth_ && height == shownHeight_) return;
+    const bool place = centred_ && screen.usable.width > 0;
+    ScreenArea at;
+    if (place) {
+        // Centred; a window larger than the screen (the user's scale) keeps its frame's top-left
+        // corner on it, so that its title bar and close button can be reached.
+        at = centredIn(screen.usable, width, height, screen.frame);
+        at.x = std::max(at.x, screen.usable.x + screen.frame.left);
+        at.y = std::max(at.y, screen.usable.y + screen.frame.top);
+    }
+    const int outerWidth = width + screen.frame.left + screen.frame.right;
+    const int outerHeight = height + screen.frame.top + screen.frame.bottom;
+    if (!toldTooLarge_ && screen.usable.width > 0 &&
+        (outerWidth > screen.usable.width || outerHeight > screen.usable.height)) {
+        toldTooLarge_ = true;
+        char text[200];
+        std::snprintf(text, sizeof text,
+                      "the window, %d x %d with its frame at DRAWKIT_SCALE=%g, is larger than the screen's %d x %d",
+                      outerWidth, outerHeight, scale, screen.usable.width, screen.usable.height);
+        note(text);
+    }
+    const bool resized = width != shownWidth_ || height != shownHeight_;
+    if (!resized && (!place || (at.x == placed_.x && at.y == placed_.y))) return;
     shownWidth_ = width;
     shownHeight_ = height;
-    const bool place = centred_ && screen.usable.width > 0;
-    const ScreenArea at = place ? centredIn(screen.usable, width, height, screen.frame) : ScreenArea{};
+    placed_ = at;
     platform_->resize(width, height, place ? &at : nullptr);
-    picture_.resize(kit(), width, height);
+    if (resized) picture_.resize(kit(), width, height);
 }
 
 void WindowThread::refit() {
-    if (userScale_) return;
     const Screen screen = platform_->screen();
     if (screen.framed) fit(screen);
 }

@@ -77,8 +77,8 @@ class WindowThread final : public WindowEvents {
     void loop();
     void repaint(bool cursor);
     void confirmClose();
-    // Sizes the window for the canvas on this screen (centred when asked); again with refit()
-    // once the screen tells the window's frame.
+    // Sizes the window for the canvas on this screen and places it (centred when asked); again
+    // with refit() once the screen tells the window's frame.
     void fit(const Screen& screen);
     void refit();
 
@@ -97,7 +97,9 @@ class WindowThread final : public WindowEvents {
     std::string title_;
     int width_ = 0, height_ = 0;              // of the canvas
     int shownWidth_ = 0, shownHeight_ = 0;    // of the picture in the window
+    ScreenArea placed_;                       // where the picture's top-left corner was put
     double userScale_ = 0;                    // DRAWKIT_SCALE, or 0
+    bool toldTooLarge_ = false;
     bool centred_ = true;
     bool closeAsked_ = false, asking_ = false;  // the window thread's own
 };

@@ -32,6 +32,12 @@ class CairoCanvas final : public Canvas {
         }
         cairo_set_antialias(cr_, CAIRO_ANTIALIAS_NONE);
         cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_EVEN_ODD);
+        // Outlines join round, as GDI's wide pens do: no corner reaches more than half the pen's
+        // width past the path, however sharp (a mitre reaches up to five widths). Every outline
+        // is a closed path, so caps show only on one shrunk to a point: butt caps leave it
+        // undrawn.
+        cairo_set_line_join(cr_, CAIRO_LINE_JOIN_ROUND);
+        cairo_set_line_cap(cr_, CAIRO_LINE_CAP_BUTT);
         cairo_font_options_t* options = cairo_font_options_create();
         cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_NONE);
         cairo_set_font_options(cr_, options);
@@ -51,14 +57,14 @@ class CairoCanvas final : public Canvas {
         if (smallBox(box, pen)) return;
         // The path runs through the centres of the border pixels, so a 1-pixel outline covers
         // exactly the box's outermost columns and rows.
-        cairo_rectangle(cr_, box.left + 0.5, box.top + 0.5, box.right - box.left - 1.0,
-                        box.bottom - box.top - 1.0);
+        cairo_rectangle(cr_, box.left + 0.5, box.top + 0.5, double(box.right) - box.left - 1,
+                        double(box.bottom) - box.top - 1);
         fillAndStroke(pen, fill);
     }
 
     void ellipse(const Box& box, const Pen& pen, Colour fill) override {
         if (smallBox(box, pen)) return;
-        const double rx = (box.right - box.left) / 2.0, ry = (box.bottom - box.top) / 2.0;
+        const double rx = (double(box.right) - box.left) / 2, ry = (double(box.bottom) - box.top) / 2;
         cairo_save(cr_);
         cairo_translate(cr_, box.left + rx, box.top + ry);
         cairo_scale(cr_, rx - 0.5, ry - 0.5);
@@ -107,9 +113,10 @@ class CairoCanvas final : public Canvas {
     int stride() const override { return cairo_image_surface_get_stride(surface_) / 4; }
 
   private:
-    // Boxes of at most two pixels across are all outline; empty ones draw nothing.
+    // Boxes of at most two pixels across are all outline; empty ones draw nothing. (Sizes in
+    // doubles, which no box's corners overflow.)
     bool smallBox(const Box& box, const Pen& pen) {
-        const int w = box.right - box.left, h = box.bottom - box.top;
+        const double w = double(box.right) - box.left, h = double(box.bottom) - box.top;
         if (w > 2 && h > 2) return false;
         if (w > 0 && h > 0) {
             setColour(cr_, pen.colour);

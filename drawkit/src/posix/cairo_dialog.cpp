@@ -4,6 +4,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/font.h"
@@ -12,7 +13,7 @@ namespace drawkit {
 namespace dialog {
 namespace {
 
-constexpr double kFontSize = 15;
+constexpr double kFontSize = 15;  // pixels, at scale 1
 
 constexpr std::uint32_t kText = 0x1A1A1A;
 constexpr std::uint32_t kButtonFace = 0xE1E1E1;
@@ -25,7 +26,7 @@ void setColour(cairo_t* cr, std::uint32_t rgb) {
     cairo_set_source_rgb(cr, (rgb >> 16) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0);
 }
 
-void useDialogFont(cairo_t* cr, const Font& font) {
+void useDialogFont(cairo_t* cr, const Font& font, int scale) {
     cairo_font_options_t* options = cairo_font_options_create();
     cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
     cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_SLIGHT);
@@ -33,15 +34,16 @@ void useDialogFont(cairo_t* cr, const Font& font) {
     cairo_set_font_options(cr, options);
     cairo_font_options_destroy(options);
     cairo_set_font_face(cr, font.face());
-    cairo_set_font_size(cr, kFontSize);
+    cairo_set_font_size(cr, kFontSize * scale);
 }
 
-void paintButton(cairo_t* cr, const Box& b, bool focused, bool pressed) {
+void paintButton(cairo_t* cr, const Box& b, bool focused, bool pressed, int scale) {
     cairo_rectangle(cr, b.x, b.y, b.w, b.h);
     setColour(cr, pressed ? kPressedFace : focused ? kFocusFace : kButtonFace);
     cairo_fill(cr);
-    // The edge inside the box: a 1-pixel grey one, or a 2-pixel blue focus frame.
-    const double pen = focused ? 2 : 1;
+    // The edge inside the box: a grey one scale pixels wide, or a blue focus frame twice that;
+    // whole pixels on the box's pixel edges, so that it stays crisp.
+    const double pen = (focused ? 2 : 1) * scale;
     cairo_rectangle(cr, b.x + pen / 2, b.y + pen / 2, b.w - pen, b.h - pen);
     cairo_set_line_width(cr, pen);
     setColour(cr, focused ? kFocusEdge : kButtonEdge);
@@ -50,11 +52,11 @@ void paintButton(cairo_t* cr, const Box& b, bool focused, bool pressed) {
 
 }  // namespace
 
-TextMetrics metricsOf(const Font& font) {
+TextMetrics metricsOf(const Font& font, int scale) {
     cairo_surface_t* probe = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
     std::shared_ptr<cairo_t> cr(cairo_create(probe), cairo_destroy);  // holds the surface
     cairo_surface_destroy(probe);
-    useDialogFont(cr.get(), font);
+    useDialogFont(cr.get(), font, std::max(scale, 1));
     cairo_font_extents_t extents;
     cairo_font_extents(cr.get(), &extents);
     TextMetrics metrics;
@@ -69,14 +71,14 @@ TextMetrics metricsOf(const Font& font) {
     return metrics;
 }
 
-std::unique_ptr<Image> Image::create(const Font& font, int width, int height, std::string& error) {
+std::unique_ptr<Image> Image::create(const Font& font, int width, int height, std::string& error, int scale) {
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
-    std::unique_ptr<Image> image(new Image(surface, cairo_create(surface)));
+    std::unique_ptr<Image> image(new Image(surface, cairo_create(surface), std::max(scale, 1)));
     if (cairo_status(image->cr_) != CAIRO_STATUS_SUCCESS) {
         error = std::string("cannot draw the dialog: ") + cairo_status_to_string(cairo_status(image->cr_));
         return nullptr;
     }
-    useDialogFont(image->cr_, font);
+    useDialogFont(image->cr_, font, image->scale_);
     return image;
 }
 
@@ -101,7 +103,7 @@ void Image::paint(const DialogRequest& request, const Layout& layout, const Stat
 
     for (std::size_t i = 0; i < layout.buttons.size(); ++i) {
         const Box& b = layout.buttons[i];
-        paintButton(cr, b, int(i) == state.focused(), state.showsPressed(int(i)));
+        paintButton(cr, b, int(i) == state.focused(), state.showsPressed(int(i)), scale_);
         const std::string& label = request.buttons[i];
         const double labelWidth = metrics.width(label);
         setColour(cr, kText);

@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "core/font.h"
+#include "core/present.h"
 #include "posix/cairo_dialog.h"
 #include "sdl/sdl_video.h"
 
@@ -103,11 +104,26 @@ bool videoHasADisplay(std::string& error) {
     return false;
 }
 
+// The dense factor of the display SDL's video runs on, for a box that has no drawing window to
+// take it from: from Xft.dpi among the display's X resources (a connection of its own to the
+// display SDL opened, the one DISPLAY names), or GDK_SCALE, as the drawing window's.
+int displayScale() {
+    double dpi = 0;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && std::strcmp(driver, "x11") == 0) {
+        if (Display* display = XOpenDisplay(nullptr)) {
+            dpi = resourceDpi(XResourceManagerString(display));
+            XCloseDisplay(display);
+        }
+    }
+    return denseScale(dpi, SDL_getenv("GDK_SCALE"));
+}
+
 class Dialog {
   public:
-    Dialog(const DialogRequest& request, SDL_Window* parent, const Font& font)
-        : request_(request), parent_(parent), font_(font), metrics_(dialog::metricsOf(font)),
-          layout_(dialog::layout(request.message, request.buttons, metrics_)),
+    Dialog(const DialogRequest& request, SDL_Window* parent, const Font& font, int scale)
+        : request_(request), parent_(parent), font_(font), scale_(scale), metrics_(dialog::metricsOf(font, scale)),
+          layout_(dialog::layout(request.message, request.buttons, metrics_, scale)),
           state_(layout_, request.defaultButton, request.cancelButton) {}
     // Destroying the window queues its last events (hidden, focus lost, pointer gone); they go
     // with it rather than to the caller.
@@ -132,6 +148,7 @@ class Dialog {
     const DialogRequest& request_;
     SDL_Window* const parent_;
     const Font& font_;
+    const int scale_;
     dialog::TextMetrics metrics_;
     dialog::Layout layout_;
     dialog::State state_;
@@ -173,7 +190,7 @@ bool Dialog::open(std::string& error) {
         error = std::string("cannot draw in the dialog window: ") + SDL_GetError();
         return false;
     }
-    image_ = dialog::Image::create(font_, layout_.width, layout_.height, error);
+    image_ = dialog::Image::create(font_, layout_.width, layout_.height, error, scale_);
     if (!image_) return false;
     if (parent_) SDL_SetWindowModalFor(window_.get(), parent_);
     markAsDialog(window_.get(), request_, parent_ != nullptr);
@@ -259,9 +276,9 @@ int Dialog::run(const std::function<void(const SDL_Event&)>& other) {
 }  // namespace
 
 int runDialog(const DialogRequest& request, SDL_Window* parent, const Font& font,
-              const std::function<void(const SDL_Event&)>& other, std::string& error) {
+              const std::function<void(const SDL_Event&)>& other, std::string& error, int scale) {
     if (!dialog::validate(request, error) || !videoHasADisplay(error)) return -1;
-    Dialog dialog(request, parent, font);
+    Dialog dialog(request, parent, font, std::max(scale, 1));
     if (!dialog.open(error)) return -1;
     return dialog.run(other);
 }
@@ -274,7 +291,7 @@ void showFailureDialog(const std::string& title, const std::string& text) {
         request.title = title;
         request.message = text;
         request.buttons = {"OK"};
-        runDialog(request, nullptr, *font, [](const SDL_Event&) {}, error);
+        runDialog(request, nullptr, *font, [](const SDL_Event&) {}, error, displayScale());
     }
     SDL_Quit();
 }

@@ -20,12 +20,15 @@ class Font;
 // it; with no parent, centred on the display. Call it on the thread that owns SDL video. Events
 // that belong to other windows (and SDL_QUIT, and events of no window) are handed to other as
 // they come. The dialog window is gone when this returns; the caller gives the focus back to the
-// parent.
+// parent. scale is the screen's dense factor (a whole number, 1 on an ordinary screen): the
+// dialog is drawn that many times as large, its layout and font alike.
 int runDialog(const DialogRequest& request, SDL_Window* parent, const Font& font,
-              const std::function<void(const SDL_Event&)>& other, std::string& error);
+              const std::function<void(const SDL_Event&)>& other, std::string& error, int scale = 1);
 
 // A kit failure's box: the text with OK, centred on the display, where SDL's video starts on a
 // real display and a font is found. Returns when answered, or at once; stops SDL's video again.
+// It is as large as the display's density asks, from its X resources' Xft.dpi or GDK_SCALE, as
+// the drawing window is.
 void showFailureDialog(const std::string& title, const std::string& text);
 
 }  // namespace drawkit

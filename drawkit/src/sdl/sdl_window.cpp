@@ -185,7 +185,7 @@ Answer SdlPlatform::ask(const Question& question, std::string& error) {
         // The drawing window's own events: exposes, focus, its frame, its end.
         if (event.type == SDL_WINDOWEVENT || event.type == SDL_SYSWMEVENT) handle(event);
         events_->idle();
-    }, error);
+    }, error, dense_);
     if (choice < 0) return Answer::failed;
     if (choice == 0) return Answer::ok;
     SDL_FlushEvent(SDL_QUIT);

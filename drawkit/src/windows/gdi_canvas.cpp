@@ -137,9 +137,10 @@ class GdiCanvas final : public Canvas {
     int stride() const override { return width(); }
 
   private:
-    // Boxes of at most two pixels across are all outline; empty ones draw nothing.
+    // Boxes of at most two pixels across are all outline; empty ones draw nothing. (Sizes in 64
+    // bits, which no box's corners overflow.)
     bool smallBox(const Box& box, const Pen& pen) {
-        const int w = box.right - box.left, h = box.bottom - box.top;
+        const long long w = (long long)box.right - box.left, h = (long long)box.bottom - box.top;
         if (w > 2 && h > 2) return false;
         if (w > 0 && h > 0) {
             HBRUSH brush = gdi::CreateSolidBrush(pen.colour);
@@ -157,7 +158,9 @@ class GdiCanvas final : public Canvas {
         gdi::GdiFlush();
     }
 
-    // Selects a pen and a brush of these colours, made again only when they change.
+    // Selects a pen and a brush of these colours, made again only when they change. A pen wider
+    // than a pixel is geometric and joins round, as the Cairo canvas's outlines do: no corner
+    // reaches more than half its width past the path, which the kit's changed rows rely on.
     void use(const Pen& pen, Colour fill) {
         if (!pen_ || pen.colour != penColour_ || pen.width != penWidth_) {
             HPEN made = gdi::CreatePen(PS_SOLID, std::max(pen.width, 1), pen.colour);
