@@ -153,16 +153,8 @@ def prefix_cpu_seconds(program):
     """CPU time of the processes of the Windows build's Wine prefix: (the program's, wineserver's,
     that of Wine's other processes: its services, device drivers and desktop)."""
     parts = [0.0, 0.0, 0.0]
-    for pid in filter(str.isdigit, os.listdir("/proc")):
-        try:
-            with open(f"/proc/{pid}/environ", "rb") as f:
-                if f"WINEPREFIX={wineprefix.PREFIX}".encode() not in f.read().split(b"\0"):
-                    continue
-            with open(f"/proc/{pid}/comm") as f:
-                name = f.read().strip()
-            parts[0 if name == program else 1 if name.startswith("wineserver") else 2] += cpu_seconds(pid)
-        except OSError:
-            pass
+    for name, seconds in wineprefix.prefix_cpu_seconds().items():
+        parts[0 if name == program else 1 if name.startswith("wineserver") else 2] += seconds
     return parts
 
 

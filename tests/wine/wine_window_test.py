@@ -14,7 +14,8 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "window"))
 import xwin  # noqa: E402
-from wineprefix import BUILD, prepare_prefix, stop_wine, wine_clock, wine_env, windows_path  # noqa: E402
+from wineprefix import (BUILD, prefix_cpu_seconds, prepare_prefix, stop_wine, wine_clock, wine_env,  # noqa: E402
+                        windows_path)
 
 DRIFTPAD = os.path.join(BUILD, "driftpad", "driftpad.exe")
 QUADBOUNCE = os.path.join(BUILD, "quadbounce", "quadbounce.exe")
@@ -40,6 +41,18 @@ def greenish(image):
             r, g, b = image.rgb(x, y)
             count += g > 40 and r < 40 and b < 40
     return count
+
+
+def program_cpu_seconds(name):
+    """CPU seconds of this prefix's processes called name; None when there is none."""
+    return prefix_cpu_seconds().get(name)
+
+
+def hold(screen, key):
+    """Presses key and lets it go a moment later, as a hand does."""
+    screen.key(key, True)
+    time.sleep(0.2)
+    screen.key(key, False)
 
 
 class WineTest(xwin.WindowTest):
@@ -90,6 +103,36 @@ class WineTest(xwin.WindowTest):
         box = xwin.wait_for(find, timeout)
         xwin.wait_for(lambda: len(set(s.grab(box).raw)) > 2, timeout)
         return box
+
+    def driftpad_with_a_trail(self):
+        """driftpad started and focused, with a trail drawn while Ctrl was held and Ctrl up again:
+        (program, window, the trail's green pixels)."""
+        p = self.start(DRIFTPAD)
+        s = self.screen
+        w = s.window_of(p.proc.pid)
+        s.focus(w)
+        s.key("Control_L", True)
+        xwin.wait_for(lambda: green_box(s.grab(w))[0] > 1000)
+        s.key("Control_L", False)
+        time.sleep(0.3)
+        return p, w, green_box(s.grab(w))[0]
+
+    def assert_the_trail_stays(self, p, w, trail, when, boxed=False):
+        """A second later the trail is still there (Enter without Ctrl clears the canvas), all
+        of it, or some of it when a box (boxed) may hide the rest, and the program runs."""
+        time.sleep(1)
+        seen = green_box(self.screen.grab(w))[0]
+        if boxed:
+            self.assertGreater(seen, 0, f"{when}: the canvas was cleared")
+        else:
+            self.assertEqual(seen, trail, when)
+        self.assertIsNone(p.proc.poll(), when)
+
+    def assert_a_later_enter_clears(self, w):
+        """Enter pressed in the drawing window, once the boxes are gone, reaches the program."""
+        self.screen.focus(w)
+        hold(self.screen, "Return")
+        xwin.wait_for(lambda: green_box(self.screen.grab(w))[0] == 0, 10)
 
 
 class WineWindows(WineTest):
@@ -191,6 +234,43 @@ class WineWindows(WineTest):
         still = s.grab(w).raw
         time.sleep(0.4)
         self.assertEqual(s.grab(w).raw, still, "nothing moves without Ctrl")
+
+    def test_polling_keys_is_not_a_busy_loop(self):
+        # With no key held driftpad only asks for Ctrl and Enter, over and over: the kit's wait
+        # between such queries keeps it far below a core.
+        p = self.start(DRIFTPAD)
+        s = self.screen
+        w = s.window_of(p.proc.pid)
+        s.focus(w)
+        time.sleep(1)
+        began, before = time.monotonic(), program_cpu_seconds("driftpad.exe")
+        self.assertIsNotNone(before, "driftpad.exe is not among the prefix's processes")
+        time.sleep(3)
+        share = (program_cpu_seconds("driftpad.exe") - before) / (time.monotonic() - began)
+        print(f"\ndriftpad under Wine, waiting for Ctrl: {100 * share:.1f} % of a core", file=sys.stderr)
+        self.assertLess(share, 0.25)
+        self.assertIsNone(p.proc.poll())
+
+    def test_the_key_that_answers_the_close_box_does_not_reach_the_program(self):
+        # Cancel leaves driftpad where it was, whichever keys give it: neither a key still down
+        # when the box closes (held) nor one that went down and up in it (tapped: only its
+        # pressed-since bit is left) counts for the program, and a later Enter does.
+        s = self.screen
+        for answer, press in ((("Tab", "Return"), "held"), (("Tab", "Return"), "tapped"), (("Escape",), "held")):
+            with self.subTest(answer=answer, press=press):
+                p, w, trail = self.driftpad_with_a_trail()
+                try:
+                    s.close(w)
+                    box = self.dialog(w)
+                    s.focus(box)
+                    for key in answer:
+                        hold(s, key) if press == "held" else s.tap(key)
+                    self.dialog(w, shown=False)
+                    self.assert_the_trail_stays(p, w, trail, "after Cancel")
+                    self.assert_a_later_enter_clears(w)
+                finally:
+                    p.__exit__()
+                    stop_wine()
 
     def test_close_asks_cancel_goes_on_ok_ends_with_0(self):
         p = self.start(QUADBOUNCE)
@@ -356,14 +436,19 @@ class SystemMenu(WineTest):
     # take Alt+Space for its own menu).
     WINDOW_MANAGER = False
 
-    def open_menu_item(self, window, ups):
-        """Opens the window's system menu and picks the item ups places above its end."""
+    def open_menu(self, window):
+        """Opens the window's system menu with Alt+Space; returns the menu's own window."""
         s = self.screen
         s.focus(window)
         s.key("Alt_L", True)
         s.tap("space")
         s.key("Alt_L", False)
-        xwin.wait_for(lambda: self.viewable(lambda c: transient_for(c) == window.id))
+        return xwin.wait_for(lambda: self.viewable(lambda c: transient_for(c) == window.id))[0]
+
+    def open_menu_item(self, window, ups):
+        """Opens the window's system menu and picks the item ups places above its end."""
+        s = self.screen
+        self.open_menu(window)
         for _ in range(ups):
             s.tap("Up")
         s.tap("Return")
@@ -470,6 +555,33 @@ class SystemMenu(WineTest):
             with self.subTest(key):
                 self.assertEqual(found.get(key), value)
         self.assertEqual(p.output(), "kit_inspect Привет\n".encode("cp1251"))
+
+    def test_the_keys_of_the_system_menu_and_the_about_box_do_not_reach_the_program(self):
+        # Enter that picks "About Library..." in the menu, and Enter that answers its box, are
+        # not driftpad's own Enter. Each case gives the other step by a means driftpad ignores
+        # (the mouse, Escape), so that each Enter is seen alone.
+        s = self.screen
+        about = lambda: self.viewable(lambda c: s.title(c) == "About Library")  # noqa: E731
+        for pick, answer in (("Return", "Escape"), ("mouse", "Return")):
+            with self.subTest(pick=pick, answer=answer):
+                p, w, trail = self.driftpad_with_a_trail()
+                try:
+                    if pick == "Return":
+                        self.open_menu_item(w, 1)
+                    else:
+                        menu = self.open_menu(w)
+                        _, _, width, height = s.geometry(menu)
+                        s.click(menu, width // 2, height - 8)  # the last entry
+                    box = xwin.wait_for(about, 10)[0]
+                    self.assert_the_trail_stays(p, w, trail, "after the menu", boxed=True)
+                    s.focus(box)
+                    hold(s, answer)
+                    xwin.wait_for(lambda: not about(), 10)
+                    self.assert_the_trail_stays(p, w, trail, "after the box")
+                    self.assert_a_later_enter_clears(w)
+                finally:
+                    p.__exit__()
+                    stop_wine()
 
     def test_about_library_tells_the_kit_and_the_program_goes_on(self):
         p = self.start(KITDEMO)

@@ -39,3 +39,22 @@ def stop_wine():
     """Ends every process of this prefix (and only of this one)."""
     subprocess.run(["wineserver", "-k"], env=wine_env(), timeout=60,
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def prefix_cpu_seconds():
+    """{process name: CPU seconds (user and system)} of this prefix's processes, as /proc tells
+    them; processes of one name are added up."""
+    found = {}
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open(f"/proc/{pid}/environ", "rb") as f:
+                if f"WINEPREFIX={PREFIX}".encode() not in f.read().split(b"\0"):
+                    continue
+            with open(f"/proc/{pid}/comm") as f:
+                name = f.read().strip()
+            with open(f"/proc/{pid}/stat") as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        found[name] = found.get(name, 0.0) + (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+    return found

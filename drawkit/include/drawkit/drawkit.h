@@ -78,9 +78,12 @@ void sleep(int milliseconds);
 }  // namespace drawkit
 
 #ifdef _WIN32
-// Windows has GetAsyncKeyState and the virtual-key codes itself, as described below, except that
-// it sees keys whichever window has the focus, and that a program that only polls keys is not
-// slowed down: it takes a whole core while it waits.
+// Windows has the virtual-key codes itself. GetAsyncKeyState is the kit's, as described below,
+// with the system's keyboard state: keys count whichever window has the focus, except the kit's
+// own boxes and menus (the close question, the system menu, "About Library"). While one of them
+// is open no key counts, and a key that is down when it closes, or that went down while it was
+// open, counts again only once a query has seen it up. The name stands for
+// drawkit_GetAsyncKeyState; after #undef GetAsyncKeyState it is the system's own again.
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
@@ -88,6 +91,8 @@ void sleep(int milliseconds);
 #define WIN32_LEAN_AND_MEAN
 #endif
 #include <windows.h>
+extern "C" short drawkit_GetAsyncKeyState(int vk);
+#define GetAsyncKeyState drawkit_GetAsyncKeyState
 #else
 // The key's state: 0x8000 while it is down, plus 0x0001 if it went down since the previous
 // query of the same key. Keys count only while the drawing window has the keyboard focus; when

@@ -237,9 +237,9 @@ void sleep(int milliseconds) {
 
 }  // namespace drawkit
 
+// The programs' GetAsyncKeyState. On Windows drawkit.h routes the name to
+// drawkit_GetAsyncKeyState, which leaves the system's own to the platform.
 #ifdef _WIN32
-// Windows has its own GetAsyncKeyState. Programs built against the headless kit there call this
-// one instead: they are compiled with -DGetAsyncKeyState=drawkit_GetAsyncKeyState.
 extern "C" short drawkit_GetAsyncKeyState(int vk) {
 #else
 short GetAsyncKeyState(int vk) {

@@ -6,7 +6,9 @@
 //
 // Threads
 //   Program thread  makePlatform(), programPath(), stdoutBegins() (after start() succeeded,
-//                   before the window thread's first wait), showFailure() (no window open).
+//                   before the window thread's first wait), showFailure() (no window open),
+//                   keyState() (each key query while the window is open, at any point of the
+//                   window thread's calls, ask() included).
 //   Reader thread   stdoutText(), while stdout is captured.
 //   Any thread      wake().
 //   Window thread   every other call, one at a time, in this order:
@@ -32,6 +34,7 @@
 #include <memory>
 #include <string>
 
+#include "core/keys.h"
 #include "core/present.h"
 
 namespace drawkit {
@@ -125,6 +128,12 @@ class Platform {
     // A kit failure: the text in a box answered by OK, where the system can show one (with no
     // window open). Returns when answered, or at once.
     virtual void showFailure(const Question& failure) = 0;
+
+    // What the program's GetAsyncKeyState(vk) answers: 0x8000 while the key is down, plus
+    // 0x0001 if it went down since the previous query of it; 0 for codes outside 1 to 255. By
+    // default the table that WindowEvents::key() and focusLost() fill; a platform whose system
+    // keeps the keyboard's state itself may answer from that.
+    virtual std::uint16_t keyState(int vk, KeyTable& table) { return table.query(vk); }
 
     // The program's stdout is about to be captured, and its text then goes to stdoutText() too.
     virtual void stdoutBegins() {}

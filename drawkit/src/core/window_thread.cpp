@@ -238,7 +238,7 @@ void sleep(int milliseconds) { windowThread().sleep(milliseconds); }
 
 void idle(int milliseconds) { sleepUntil(Clock::now() + std::chrono::milliseconds(milliseconds)); }
 
-std::uint16_t key(int vk) { return kit().keys.query(vk); }
+std::uint16_t key(int vk) { return windowThread().keyState(vk, kit().keys); }
 
 void fail(const char* message) { windowThread().fail(message); }
 

@@ -55,6 +55,8 @@ class WindowThread final : public WindowEvents {
     void sleep(int milliseconds);
     // A fatal kit error: stderr and the platform's box, then exit 1.
     [[noreturn]] void fail(const char* message);
+    // A key query of the program's, which the platform answers (from table by default).
+    std::uint16_t keyState(int vk, KeyTable& table) { return platform_->keyState(vk, table); }
 
     // --- Any thread -------------------------------------------------------------------------
     // Hands over what the program wrote to stdout, then ends the process at once.

@@ -16,8 +16,9 @@ constexpr UINT kShowConsole = 0x0010, kAboutLibrary = 0x0020;
 
 }  // namespace
 
-void SystemMenu::add(HWND window) {
+void SystemMenu::add(HWND window, KeyMask& keys) {
     window_ = window;
+    keys_ = &keys;
     HMENU menu = GetSystemMenu(window_, FALSE);
     AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
     AppendMenuW(menu, MF_STRING, kShowConsole, L"Show Console");
@@ -37,12 +38,15 @@ bool SystemMenu::command(WPARAM w) {
     }
     if ((w & 0xFFF0) != kAboutLibrary) return false;
     // On a thread of its own, so that the window goes on showing the program.
-    if (!aboutOpen_.exchange(true))
+    if (!aboutOpen_.exchange(true)) {
+        keys_->opens(KeyMask::about);
         std::thread([this] {
             const std::wstring text = L"drawkit " + utf16FromUtf8(DRAWKIT_VERSION) + kAbout;
             MessageBoxW(window_, text.c_str(), kAboutTitle, MB_OK | MB_ICONINFORMATION);
+            keys_->closes(KeyMask::about);
             aboutOpen_ = false;
         }).detach();
+    }
     return true;
 }
 

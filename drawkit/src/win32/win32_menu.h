@@ -1,10 +1,12 @@
 // The drawing window's system menu entries: "Show Console" shows and hides the kit's console
-// (windows/console.h), "About Library..." tells the kit's name and version.
+// (windows/console.h), "About Library..." tells the kit's name and version in a box whose keys
+// are kept from the program (win32/win32_keys.h).
 #pragma once
 
 #include <atomic>
 #include <string>
 
+#include "win32/win32_keys.h"
 #include "windows/console.h"
 #include "windows/gdi.h"
 
@@ -12,8 +14,8 @@ namespace drawkit {
 
 class SystemMenu {
   public:
-    // Appends the entries to the window's system menu.
-    void add(HWND window);
+    // Appends the entries to the window's system menu; the About box's keys go to keys.
+    void add(HWND window, KeyMask& keys);
     // Makes the console (program thread, before stdout is captured); "Show Console" is greyed
     // where the program has none to show.
     void makeConsole(const std::wstring& title);
@@ -23,6 +25,7 @@ class SystemMenu {
 
   private:
     HWND window_ = nullptr;
+    KeyMask* keys_ = nullptr;
     KitConsole console_;
     std::atomic<bool> aboutOpen_{false};
 };

@@ -1,7 +1,8 @@
 // The Win32 window platform: the drawing window, its message loop, its picture through GDI, the
 // close question in the system's message box, and the system menu's "Show Console" and "About
 // Library...". Only Win32 calls; the window thread that makes them is the core's
-// (core/window_thread.h). The programs read keys with Windows' own GetAsyncKeyState.
+// (core/window_thread.h). The program's key queries read the system's keyboard state, less the
+// keys of the kit's boxes and menus (win32/win32_keys.h).
 #include "windows/gdi.h"  // <windows.h> first
 
 #include <mmsystem.h>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "core/platform.h"
+#include "win32/win32_keys.h"
 #include "win32/win32_screen.h"
 #include "win32/win32_menu.h"
 #include "windows/text.h"
@@ -62,6 +64,7 @@ class Win32Platform final : public Platform {
         gdi::GdiFlush();
     }
     Answer ask(const Question& question, std::string& error) override;
+    std::uint16_t keyState(int vk, KeyTable&) override { return keys_.query(vk); }
     void showFailure(const Question& failure) override {
         MessageBoxW(nullptr, utf16FromUtf8(failure.text).c_str(), utf16FromUtf8(failure.title).c_str(),
                     MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
@@ -82,6 +85,7 @@ class Win32Platform final : public Platform {
     HANDLE wakeEvent_ = nullptr;
     int shownWidth_ = 0, shownHeight_ = 0;
     std::vector<std::uint32_t> frame_;  // the picture as shown: canvas and console
+    KeyMask keys_;
     SystemMenu menu_;
 };
 
@@ -107,7 +111,7 @@ std::string Win32Platform::start(int width, int height, bool, const std::string&
     window_ = CreateWindowExW(0, kClassName, utf16FromUtf8(title).c_str(), kWindowStyle, CW_USEDEFAULT, CW_USEDEFAULT,
                               outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr, instance, this);
     if (!window_) return "cannot make the drawing window (error " + std::to_string(GetLastError()) + ")";
-    menu_.add(window_);
+    menu_.add(window_, keys_);
     return {};
 }
 
@@ -143,6 +147,11 @@ LRESULT Win32Platform::handle(HWND hwnd, UINT message, WPARAM w, LPARAM l) {
         case WM_SYSCOMMAND:
             if (menu_.command(w)) return 0;
             break;
+        // The system menu and a move of the window run loops of their own, which take the keys.
+        case WM_ENTERMENULOOP: keys_.opens(KeyMask::menu); break;
+        case WM_EXITMENULOOP: keys_.closes(KeyMask::menu); break;
+        case WM_ENTERSIZEMOVE: keys_.opens(KeyMask::move); break;
+        case WM_EXITSIZEMOVE: keys_.closes(KeyMask::move); break;
         case WM_DPICHANGED:
             if (hwnd == window_) events_->screenChanged();
             return 0;
@@ -162,13 +171,16 @@ void Win32Platform::blit(HDC dc, int first, int last) {
 }
 
 // The system's message box runs its own message loop, which keeps the window painted (WM_PAINT
-// shows the last frame).
+// shows the last frame). The keys that answer it stay its own.
 Answer Win32Platform::ask(const Question& question, std::string& error) {
+    keys_.opens(KeyMask::question);
     const int choice = MessageBoxW(window_, utf16FromUtf8(question.text).c_str(), utf16FromUtf8(question.title).c_str(),
                                    MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON1);
+    const DWORD failure = choice ? 0 : GetLastError();
+    keys_.closes(KeyMask::question);
     if (choice == IDOK) return Answer::ok;
     if (choice == 0) {
-        error = "error " + std::to_string(GetLastError());
+        error = "error " + std::to_string(failure);
         return Answer::failed;
     }
     SetForegroundWindow(window_);
