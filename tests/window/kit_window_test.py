@@ -51,6 +51,30 @@ class KitWindow(xwin.WindowTest):
             # The original stdout is a file: it gets the exact CP1251 bytes.
             self.assertEqual(p.output(), b"drawkit demo \xcf\xf0\xe8\xe2\xe5\xf2\n")
 
+    def test_a_closed_stdout_shows_in_the_console_and_echoes_nowhere(self):
+        # Started with fd 1 closed (prog >&-): the console shows the program's line once, nothing
+        # feeds back into it, and the process does not spin.
+        env = dict(os.environ, DISPLAY=self.x.name)
+        env.pop("WAYLAND_DISPLAY", None)
+        p = subprocess.Popen([KITDEMO], env=env, stdin=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                             preexec_fn=lambda: os.close(1), start_new_session=True)
+        try:
+            w = self.screen.window_of(p.pid)
+            pitch = 600 // 25
+            xwin.wait_for(lambda: self.screen.grab(w).count(GREY, (0, 0, 800, pitch)) > 300)
+            with open(f"/proc/{p.pid}/stat") as f:
+                before = sum(map(int, f.read().rsplit(")", 1)[1].split()[11:13]))
+            time.sleep(1.0)
+            with open(f"/proc/{p.pid}/stat") as f:
+                used = (sum(map(int, f.read().rsplit(")", 1)[1].split()[11:13])) - before) / os.sysconf("SC_CLK_TCK")
+            image = self.screen.grab(w)
+            self.assertEqual(image.count(GREY, (pitch, pitch, 800, 600)), 0, "the line once, nothing after it")
+            self.assertLess(used, 0.5, f"{used:.2f} s of CPU in 1 s")
+            self.assertIsNone(p.poll())
+        finally:
+            os.killpg(p.pid, 9)
+            p.wait()
+
     def test_every_console_column_shows(self):
         # After its first line, a line of 80 '|', one in each column: a pixel row through the
         # console's second row crosses 80 grey bars, on a square canvas as on a wide one.
@@ -155,6 +179,35 @@ class KitWindow(xwin.WindowTest):
             return window.get_attributes().map_state == xwin.X.IsViewable
         except Exception:
             return False
+
+    def test_a_failed_open_leaves_xlib_as_it_was(self):
+        # The window cannot open (no font); a display connection the program opens afterwards is
+        # the program's: Xlib's own handlers report a refused request and a lost connection, not
+        # the kit's, which would take them for the drawing window's.
+        empty_fonts = os.path.join(os.path.dirname(__file__), "no-fonts.conf")
+        for case, xlib_says in (("refused", "BadWindow"), ("lost", "X connection to")):
+            with self.subTest(case):
+                env = dict(os.environ, DISPLAY=self.x.name, FONTCONFIG_FILE=empty_fonts)
+                env.pop("WAYLAND_DISPLAY", None)
+                p = subprocess.Popen([os.environ["FAILED_OPEN"], case], env=env, stdout=subprocess.PIPE,
+                                     stderr=subprocess.PIPE, start_new_session=True)
+                try:
+                    if case == "lost":
+                        self.assertEqual(p.stdout.readline(), b"ready\n")
+                        self.x.__exit__()  # the server goes away under the program's connection
+                    out, err = p.communicate(timeout=30)
+                finally:
+                    if p.poll() is None:
+                        os.killpg(p.pid, 9)
+                    p.wait()
+                    if case == "lost":
+                        self.x = xwin.Xvfb()
+                errors = err.decode()
+                self.assertIn("no monospace font", errors)
+                self.assertNotIn("drawkit", errors.split("no monospace font", 1)[1])
+                self.assertIn(xlib_says, errors)
+                self.assertNotIn(b"not reached", out)
+                self.assertEqual(p.returncode, 1)
 
     def test_repaints_only_on_change(self):
         # driftpad with Ctrl up draws nothing and hides the cursor mark: nothing to repaint.

@@ -8,6 +8,12 @@
 //     short     pauses 1 ms a frame
 //     return n  prints n numbered lines, then returns 3 from main
 //     exit n    prints n numbered lines, then calls exit(4)
+//     later n   draws frames as usual; a thread of its own waits for the file that KITDEMO_GO
+//               names, then n ms more, prints "leaving" and calls exit(5)
+//     compute n draws once, then works outside the kit until n ms after the file that
+//               KITDEMO_GO names appears, prints "computed" and returns 6 from main
+//     late      before the window opens, makes a static object and an atexit handler that print
+//               when the process ends; prints "from main" and returns 0
 //     picture   draws a still picture: a dark red box outlined green from (100, 300) to
 //               (400, 600), and 1-pixel green lines down column width/2 and along row
 //               height*3/4
@@ -34,6 +40,11 @@ void printLines(int n) {
     for (int i = 0; i < n; ++i) std::printf("line %d\n", i);
 }
 
+// Prints when the process ends, after main and the atexit handlers registered after it.
+struct Late {
+    ~Late() { std::printf("from destructor\n"); }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -46,8 +57,17 @@ int main(int argc, char** argv) {
     }
     const char* mode = next < argc ? argv[next] : "";
     const int n = next + 1 < argc ? std::atoi(argv[next + 1]) : 0;
+    const bool late = std::strcmp(mode, "late") == 0;
+    if (late) {
+        static Late last;
+        std::atexit([] { std::printf("from atexit\n"); });
+    }
     drawkit::createWindow(width, height, true);
     std::printf("drawkit demo \xCF\xF0\xE8\xE2\xE5\xF2\n");  // "Привет" in CP1251
+    if (late) {
+        std::printf("from main\n");
+        return 0;
+    }
     if (std::strcmp(mode, "return") == 0) {
         printLines(n);
         return 3;
@@ -55,6 +75,31 @@ int main(int argc, char** argv) {
     if (std::strcmp(mode, "exit") == 0) {
         printLines(n);
         std::exit(4);
+    }
+    if (std::strcmp(mode, "later") == 0 || std::strcmp(mode, "compute") == 0) {
+        // The start signal: a file the test makes. Checked every 5 ms, outside the kit.
+        const auto go = [n] {
+            const char* path = std::getenv("KITDEMO_GO");
+            for (;;) {
+                if (std::FILE* f = path ? std::fopen(path, "rb") : nullptr) {
+                    std::fclose(f);
+                    break;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(n));
+        };
+        if (mode[0] == 'c') {
+            drawkit::rectangle(10, 10, 20, 20);
+            go();
+            std::printf("computed\n");
+            return 6;
+        }
+        std::thread([go] {
+            go();
+            std::printf("leaving\n");
+            std::exit(5);
+        }).detach();
     }
     if (std::strcmp(mode, "picture") == 0) {
         drawkit::setTextCursor(false);

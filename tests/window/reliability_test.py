@@ -215,6 +215,46 @@ class Reliability(xwin.WindowTest):
                         self.assertEqual(p.wait(30), code)
                         self.assertEqual(p.output(), "drawkit demo Привет\n".encode("cp1251") + lines)
 
+    def test_output_before_a_failure_and_after_the_last_round_is_kept(self):
+        # What a program prints before a kit failure with no display, and what its atexit
+        # handlers and static destructors print after the kit's own exit handler, reach the file
+        # that stdout is, in order, as they would without the kit.
+        demo = "drawkit demo Привет\n".encode("cp1251")
+        cases = [
+            ("no display", [], {"DISPLAY": ""}, 1, demo),
+            ("after the last round", ["late"], {}, 0, demo + b"from main\nfrom atexit\nfrom destructor\n"),
+        ]
+        for name, args, env, code, expected in cases:
+            with self.subTest(name), xwin.Program(KITDEMO, self.x.name, args=args, env=env) as p:
+                self.assertEqual(p.wait(30), code)
+                self.assertEqual(p.output(), expected)
+
+    def test_exit_while_the_close_question_is_open_ends_at_once(self):
+        # The user has the close question open when the program ends on its own: a thread of its
+        # own calls exit() (main is held at its next kit call meanwhile), or main, working outside
+        # the kit, returns. The question goes, unanswered, and the process ends with the program's
+        # code and its output, without waiting out the kit's one-second last resort.
+        demo = "drawkit demo Привет\n".encode("cp1251")
+        s = self.screen
+        for mode, code, printed in (("later", 5, b"leaving\n"), ("compute", 6, b"computed\n")):
+            for delay in (0, 300):
+                with self.subTest(mode=mode, delay=delay):
+                    go = os.path.join(os.environ.get("TMPDIR", "/tmp"), f"go.{os.getpid()}.{mode}.{delay}")
+                    self.addCleanup(lambda: os.path.exists(go) and os.unlink(go))
+                    with xwin.Program(KITDEMO, self.x.name, args=[mode, str(delay)], env={"KITDEMO_GO": go}) as p:
+                        w = s.window_of(p.proc.pid)
+                        s.close(w)
+                        dialog = s.dialog_for(w)
+                        xwin.wait_for(lambda: len(set(s.grab(dialog).raw)) > 2)
+                        open(go, "w").close()
+                        signalled = time.monotonic()
+                        self.assertEqual(p.wait(30), code)
+                        late = time.monotonic() - signalled - delay / 1000
+                        self.assertLess(late, 0.5, f"ended {late * 1000:.0f} ms after the program's exit")
+                        self.assertNotIn(dialog.id, [x.id for x in s.windows()], "the dialog is gone")
+                        self.assertEqual(p.output(), demo + printed)
+                        self.assertEqual(p.errors(), b"")
+
     def test_pauses_stay_pauses_after_a_stop(self):
         # A program that pauses 1 ms a frame, stopped for 50 ms once, still sleeps through its
         # pauses afterwards instead of spinning on a core.

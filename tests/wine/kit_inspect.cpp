@@ -1,6 +1,6 @@
 // kit_inspect: a program on the Win32 kit that tells the Wine tests what the kit made in its own
 // process, where only it can look: its drawing window's system menu and its console.
-//     kit_inspect report-file
+//     kit_inspect report-file [ctrl-c]
 // It opens the window, prints one line, and writes to report-file, as UTF-8 lines of
 // tab-separated fields:
 //     menu     flags  text   each entry of the system menu, in order; flags: a space-separated
@@ -14,6 +14,8 @@
 //     row0     the console's first row, trailing blanks dropped, once the printed line is there
 //     state    shown|hidden  checked|unchecked   the console window, and "Show Console"'s mark
 //     end
+// With ctrl-c it then sends Ctrl+C to its console (GenerateConsoleCtrlEvent), writes whether
+// that was sent, and "survived" if it is still running a second later.
 // Then it draws and sleeps until it is ended, adding a state line whenever either changes, and
 // an "about" line with the first line of the text of each "About Library" box it shows.
 #include <windows.h>
@@ -153,8 +155,9 @@ std::wstring boxText(HWND box) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: kit_inspect report-file\n");
+    const std::string event = argc == 3 ? argv[2] : "";
+    if ((argc != 2 && argc != 3) || (argc == 3 && event != "ctrl-c")) {
+        std::fprintf(stderr, "usage: kit_inspect report-file [ctrl-c]\n");
         return 2;
     }
     if (!drawkit::createWindow(400, 300, true)) return 1;
@@ -185,6 +188,11 @@ int main(int argc, char** argv) {
             state = now;
             line({"state", state});
             if (frame == 0) line({"end"});
+            if (frame == 0 && !event.empty()) {
+                line({"sent", GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0) ? "yes" : "no"});
+                Sleep(1000);
+                line({"survived"});
+            }
         }
         const std::vector<HWND> boxes = ownWindows(nullptr, L"About Library");
         const HWND box = boxes.empty() ? nullptr : boxes[0];

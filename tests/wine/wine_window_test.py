@@ -5,7 +5,9 @@ folder. DRAWKIT_WINDOWS_BUILD names that folder."""
 import array
 import fcntl
 import os
+import pty
 import re
+import select
 import subprocess
 import sys
 import termios
@@ -180,6 +182,24 @@ class WineWindows(WineTest):
                     self.assertEqual(p.output(), expected)
                 stop_wine()
 
+    def test_output_before_a_failure_and_after_the_last_round_is_kept(self):
+        # What kitdemo prints before a kit failure with no display, and what its atexit handler
+        # and static destructor print after the kit's own exit handler, reach the file. With no
+        # window stdout was never the kit's: the C runtime writes "\n" as "\r\n", as for any
+        # Windows program.
+        demo = b"drawkit demo \xcf\xf0\xe8\xe2\xe5\xf2\n"
+        cases = [
+            ("no display", None, (), 1, demo.replace(b"\n", b"\r\n")),
+            ("after the last round", self.x.name, ("late",), 0, demo + b"from main\nfrom atexit\nfrom destructor\n"),
+        ]
+        for name, display, args, code, expected in cases:
+            with self.subTest(name):
+                env = dict(wine_env(display), DISPLAY=display or "")
+                with xwin.Program("wine", self.x.name, env=env, args=(KITDEMO, *args)) as p:
+                    self.assertEqual(p.wait(30), code)
+                    self.assertEqual(p.output(), expected)
+                stop_wine()
+
     def test_quadbounce_draws_a_growing_green_outline_and_a_blinking_cursor(self):
         p = self.start(QUADBOUNCE)
         s = self.screen
@@ -342,6 +362,34 @@ class WineWindows(WineTest):
         self.assertEqual(p.wait(15), 0)
         self.assertLess(time.monotonic() - answered, 3.0)
 
+    def test_exit_while_the_close_box_is_open_ends_at_once(self):
+        # The close box is open when the program ends on its own: a thread of its own calls
+        # exit() (main is held at its next kit call meanwhile), or main, working outside the kit,
+        # returns. The box goes, unanswered, and the process ends with the program's code and its
+        # output, without waiting out the kit's one-second last resort.
+        s = self.screen
+        for mode, code, printed in (("later", 5, b"leaving\n"), ("compute", 6, b"computed\n")):
+            for delay in (0, 300):
+                with self.subTest(mode=mode, delay=delay):
+                    go = os.path.join(os.environ.get("TMPDIR", "/tmp"), f"go.{os.getpid()}.{mode}.{delay}")
+                    self.addCleanup(lambda: os.path.exists(go) and os.unlink(go))
+                    p = xwin.Program("wine", self.x.name, env=dict(wine_env(self.x.name), KITDEMO_GO=windows_path(go)),
+                                     args=(KITDEMO, mode, str(delay)), clock=wine_clock)
+                    try:
+                        w = s.window_of(p.proc.pid)
+                        s.close(w)
+                        box = self.dialog(w)
+                        open(go, "w").close()
+                        signalled = time.monotonic()
+                        self.assertEqual(p.wait(15), code)
+                        late = time.monotonic() - signalled - delay / 1000
+                        self.assertLess(late, 0.5, f"ended {late * 1000:.0f} ms after the program's exit")
+                        self.assertNotIn(box.id, [x.id for x in s.windows()], "the box is gone")
+                        self.assertEqual(p.output(), b"drawkit demo \xcf\xf0\xe8\xe2\xe5\xf2\n" + printed)
+                    finally:
+                        p.__exit__()
+                        stop_wine()
+
     def test_the_kits_console_is_made_hidden(self):
         # Its own console window, titled as the program, exists but is not shown.
         p = self.start(QUADBOUNCE)
@@ -386,6 +434,59 @@ class WineWindows(WineTest):
                 self.assertIn(reason, errors)
                 self.assertIn(message, errors)
                 stop_wine()
+
+    def test_the_kits_messages_on_stderr_read_right_on_a_console_and_as_utf8_elsewhere(self):
+        # driftpad without a display fails at once with the kit's reason and a Russian message.
+        # To a pipe they go as the UTF-8 bytes; on a console (Wine's console on a terminal,
+        # which shows what is written to it as UTF-8) as the text, not as UTF-8 bytes decoded
+        # in the console's code page.
+        message = "Ошибка: Окно рисования не создано!"
+        env = wine_env(None)
+        env.pop("DISPLAY", None)
+        env["LANG"] = "C.UTF-8"
+        for where in ("pipe", "console"):
+            with self.subTest(where):
+                if where == "pipe":
+                    p = subprocess.Popen(["wine", DRIFTPAD], env=env, stdout=subprocess.DEVNULL,
+                                         stderr=subprocess.PIPE, start_new_session=True)
+                    seen = p.communicate(timeout=30)[1]
+                else:
+                    terminal, other = pty.openpty()
+                    p = subprocess.Popen(["wine", DRIFTPAD], env=env, stdin=other, stdout=other, stderr=other,
+                                         start_new_session=True)
+                    os.close(other)
+                    seen = read_terminal(terminal, p, 30)
+                    os.close(terminal)
+                    # The console's own controls (cursor, erased line ends) are not text.
+                    seen = re.sub(rb"\x1b(\[[0-9;?]*[A-Za-z]|\][^\x07]*\x07)", b"", seen).replace(b"\r", b"")
+                self.assertEqual(p.wait(30), 1)
+                self.assertIn(b"drawkit: cannot make the drawing window", seen)
+                self.assertIn(message.encode(), seen)
+                stop_wine()
+
+    def test_ctrl_c_in_the_kits_own_console_leaves_the_program_running(self):
+        # stdout is a file, so the console is the kit's, a mirror shown from its menu: Ctrl+C sent
+        # to it (from the program itself, the one way Wine delivers it here) does not end the
+        # program, which goes on drawing.
+        path = os.path.join(os.environ.get("TMPDIR", "/tmp"), f"kit_inspect.{os.getpid()}.{id(self)}")
+        self.addCleanup(lambda: os.path.exists(path) and os.unlink(path))
+        p = self.start_args(KIT_INSPECT, windows_path(path), "ctrl-c")
+
+        def report():
+            try:
+                with open(path, "rb") as f:
+                    return f.read().decode().split("\n")[:-1]
+            except OSError:
+                return []
+
+        xwin.wait_for(lambda: "survived" in report() or p.proc.poll() is not None, 30)
+        self.assertIn("sent\tyes", report())
+        self.assertIn("survived", report())
+        before = p.fresh_stats()
+        time.sleep(0.5)
+        after = p.fresh_stats()
+        self.assertGreater(after["repaints"] - before["repaints"], 5, "the window goes on")
+        self.assertIsNone(p.proc.poll())
 
     def test_a_missing_drawing_entry_point_ends_the_program_before_main(self):
         # The programs import nothing from gdi32.dll: the kit loads what it draws with by name.
@@ -597,6 +698,21 @@ class SystemMenu(WineTest):
         s.tap("Return")
         xwin.wait_for(lambda: not self.viewable(lambda c: s.title(c) == "About Library"), 10)
         self.assertIsNone(p.proc.poll())
+
+
+def read_terminal(terminal, process, timeout):
+    """What the process writes to the terminal (a pty's controlling end) until it ends."""
+    seen = b""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        if select.select([terminal], [], [], 0.1)[0]:
+            try:
+                seen += os.read(terminal, 4096)
+            except OSError:  # the other end is closed
+                break
+        elif process.poll() is not None:
+            break
+    return seen
 
 
 def transient_for(window):

@@ -18,7 +18,14 @@
 // of these ways out, what the program wrote to stdout is handed on to the original stdout
 // first, waiting while a slow reader keeps taking it but never more than about 2 s, nor 0.1 s
 // for a reader that takes nothing. A reader of stdout that goes away stops only that copy: the
-// console and the program go on.
+// console and the program go on. What atexit handlers and static destructors print after the
+// kit's own exit handler goes straight to the original stdout, after everything before it. A
+// program started with stdout closed shows its text in the console only.
+//
+// stdout's bytes. The console and the overlay read what the program writes as CP1251, a byte a
+// character (a UTF-8 string shows as two letters a character: "café" shows "cafГ©"). A file or
+// a pipe gets the exact bytes. A terminal (Linux) or a console (Windows) gets the text decoded
+// from CP1251, as UTF-8 or as wide text, so Russian reads right there too.
 //
 // Units. Positions and sizes are canvas pixels, from the top-left corner, x to the right and y
 // down; times are milliseconds. The kit's version is in drawkit/version.h.

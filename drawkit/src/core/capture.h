@@ -52,6 +52,11 @@ class StdoutCapture {
     StdoutCapture& operator=(const StdoutCapture&) = delete;
     ~StdoutCapture() { stop(); }
 
+    // If fd 1 is closed (the program was started with stdout closed), puts the null device there,
+    // so that neither a library nor the capture takes that number for a descriptor of its own,
+    // and returns true: then there is no original stdout to echo to. Call it before any thread
+    // that may open files starts.
+    static bool holdClosedStdout();
     // Makes stdout unbuffered, so that text reaches the sink as soon as it is written. From then
     // on until stop(), returning from main or calling exit() finishes this capture first.
     bool start(Sink sink, Echo echo, std::string& error);
@@ -59,8 +64,9 @@ class StdoutCapture {
     // still gets later text. Waits while the echo makes progress, but gives up after about
     // 100 ms without progress and about 2 s in all, so a stuck reader of the original stdout
     // never holds up the caller. Safe from any thread, from an atexit handler and from an Xlib
-    // error handler; uses raw fds only, never stdout's FILE. Repeating it is harmless.
-    void finish();
+    // error handler; uses raw fds only, never stdout's FILE. Repeating it is harmless. False when
+    // it gave up on the echo.
+    bool finish();
     // Finishes, puts the original stdout back and waits for the reader to hand the rest to the
     // sink.
     void stop();
@@ -74,7 +80,10 @@ class StdoutCapture {
     static constexpr std::chrono::milliseconds kStillLimit{100};
     static constexpr std::chrono::seconds kFinishLimit{2};
 
-    static void finishRunning();  // at exit: finish() on the capture started last, not stopped
+    // At exit: finish() on the capture started last, not stopped; then, unless it gave up, fd 1
+    // goes back to the original stdout, so that what later atexit handlers and static destructors
+    // print reaches it too, after everything before it.
+    static void finishRunning();
     // With mutex_ held: waits for the reader to hand round's bytes over, by the limits above from
     // begin; false when it gave up.
     bool awaitRound(std::unique_lock<std::mutex>& lock, std::uint64_t round,

@@ -13,8 +13,9 @@ namespace drawkit {
 
 class Parking {
   public:
-    // On the exiting thread: asks, wakes the window thread with wake(), and waits for it to park,
-    // a second at most.
+    // On the exiting thread: asks, wakes the window thread with wake() (which also ends a question
+    // it may be inside), and waits for it to park, a second at most: a window thread that cannot
+    // reach its safe point does not hold the exit for longer.
     template <typename Wake>
     void ask(Wake wake) {
         asked_ = true;

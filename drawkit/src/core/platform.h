@@ -10,7 +10,7 @@
 //                   keyState() (each key query while the window is open, at any point of the
 //                   window thread's calls, ask() included).
 //   Reader thread   stdoutText(), while stdout is captured.
-//   Any thread      wake().
+//   Any thread      wake(), cancelAsk().
 //   Window thread   every other call, one at a time, in this order:
 //                     start()   then either abandon() and nothing more, or:
 //                     screen() / resize() (the first fit), show(), then the loop:
@@ -89,7 +89,8 @@ struct Question {
     const Font* font = nullptr;  // the kit's font, for platforms that draw their dialogs themselves
 };
 
-enum class Answer { ok, cancel, failed };
+// cancelled: cancelAsk() ended the question, which took no answer.
+enum class Answer { ok, cancel, cancelled, failed };
 
 class Platform {
   public:
@@ -125,6 +126,11 @@ class Platform {
     // Asks question with OK (the default, Enter) and Cancel (Escape); failed with the reason in
     // error. On Cancel the window has the keyboard back when this returns.
     virtual Answer ask(const Question& question, std::string& error) = 0;
+    // Any thread, at exit, to take the window thread out of a question: the ask() under way, or
+    // the next one, returns Answer::cancelled soon (well within a tenth of a second), its dialog
+    // gone; so does every later ask(). It only sets what ask() looks at and wakes it, and returns
+    // at once, without waiting for ask() to return.
+    virtual void cancelAsk() = 0;
     // A kit failure: the text in a box answered by OK, where the system can show one (with no
     // window open). Returns when answered, or at once.
     virtual void showFailure(const Question& failure) = 0;

@@ -17,9 +17,7 @@ Reports& reports() {
     return *instance;
 }
 
-void toStderr(const char* prefix, const std::string& text) {
-    std::fprintf(stderr, "%s%s\n", prefix, text.c_str());
-}
+void toStderr(const char* prefix, const std::string& text) { writeStderr(prefix + text + "\n"); }
 
 }  // namespace
 

@@ -36,6 +36,8 @@ bool WindowThread::open(int width, int height, bool centred) {
     width_ = width;
     height_ = height;
     centred_ = centred;
+    // Before the platform's libraries start: a closed stdout must not lend its number to them.
+    const bool stdoutClosed = StdoutCapture::holdClosedStdout();
     title_ = platform_->programPath();
     std::string scaleError;
     userScale_ = userScale(std::getenv("DRAWKIT_SCALE"), scaleError);
@@ -64,7 +66,7 @@ bool WindowThread::open(int width, int height, bool centred) {
             kit().writeConsole(bytes, size);
             platform_->stdoutText(bytes, size);
         },
-        StdoutCapture::Echo::original, captureError);
+        stdoutClosed ? StdoutCapture::Echo::none : StdoutCapture::Echo::original, captureError);
     if (!captured) note(captureError + "; the window shows no console text");
     go_.set_value(true);
     return true;
@@ -83,6 +85,10 @@ void WindowThread::sleep(int milliseconds) {
 }
 
 void WindowThread::fail(const char* message) {
+    // What the program printed before the failure is handed on too: with no window there is no
+    // capture, and a stdout to a file or pipe holds it in its buffer. This is the program thread,
+    // so the flush waits for no lock another thread holds.
+    std::fflush(stdout);
     platform_->showFailure({platform_->programPath(), fatal(message), nullptr});
     endProcess(1);
 }
@@ -95,7 +101,12 @@ void WindowThread::endProcess(int code) {
 
 void WindowThread::park() {
     if (!thread_.joinable() || std::this_thread::get_id() == thread_.get_id()) return;
-    parking_.ask([this] { platform_->wake(); });
+    // The question is cancelled whether or not it is open: cancelAsk() holds for a question
+    // about to open too, so no race with the window thread's start of one is lost.
+    parking_.ask([this] {
+        platform_->cancelAsk();
+        platform_->wake();
+    });
 }
 
 void WindowThread::run() {
@@ -216,6 +227,8 @@ void WindowThread::confirmClose() {
     std::string error;
     const Answer answer = platform_->ask({title_, kQuestion, kit().font.get()}, error);
     asking_ = false;
+    // Only the exit cancels the question: the window thread parks here, with the gate still held.
+    if (answer == Answer::cancelled) parking_.parkIfAsked();
     if (answer == Answer::failed) {
         // The user asked to close, and cannot be asked to confirm: the run ends, unconfirmed.
         report("cannot ask to confirm the close (" + error + ")");

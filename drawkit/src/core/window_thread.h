@@ -24,7 +24,8 @@
 //   endProcess() hands stdout on and ends at once, with no static destructors racing the program
 //   thread. Returning from main or exit() runs the capture's finish and then park() (an atexit
 //   handler registered before the capture's own): the window thread stops at its next safe
-//   point before the libraries it may be inside end.
+//   point before the libraries it may be inside end. A question open then is cancelled (the
+//   platform's cancelAsk()): its dialog goes, no answer is taken, and the window thread parks.
 #pragma once
 
 #include <chrono>
@@ -62,7 +63,7 @@ class WindowThread final : public WindowEvents {
     // Hands over what the program wrote to stdout, then ends the process at once.
     [[noreturn]] void endProcess(int code);
     // At exit: keeps the window thread out of the window system while the libraries it uses
-    // end. Waits a second at most for it.
+    // end, ending the close question if it is open. Waits a second at most for it.
     void park();
 
     // --- Window thread: the platform's events -----------------------------------------------

@@ -78,6 +78,16 @@ void stampProgress(std::atomic<std::int64_t>& stamp) {
 
 }  // namespace
 
+bool StdoutCapture::holdClosedStdout() {
+    if (::fcntl(STDOUT_FILENO, F_GETFD) != -1 || errno != EBADF) return false;
+    const int null = ::open("/dev/null", O_WRONLY);  // the lowest free number: 1 itself
+    if (null >= 0 && null != STDOUT_FILENO) {
+        ::dup2(null, STDOUT_FILENO);
+        ::close(null);
+    }
+    return true;
+}
+
 bool StdoutCapture::start(Sink sink, Echo echo, std::string& error) {
     if (saved_ >= 0) {
         error = "stdout is captured already";
@@ -220,24 +230,25 @@ void StdoutCapture::readLoop() {
     roundDone_.notify_all();
 }
 
-void StdoutCapture::finish() {
+bool StdoutCapture::finish() {
     // The sink cannot wait for its own reader; a forked child has no reader.
-    if (currentReader == this || owner_.load() != ::getpid()) return;
+    if (currentReader == this || owner_.load() != ::getpid()) return false;
     std::unique_lock<std::mutex> lock(mutex_);
-    if (!reading_) return;
+    if (!reading_) return true;
     const std::uint64_t round = requested_.fetch_add(1) + 1;
     wakeReader();
-    if (awaitRound(lock, round, Clock::now())) return;
+    if (awaitRound(lock, round, Clock::now())) return true;
     // The original stdout takes nothing, or too slowly: stop echoing, so that the reader moves on
     // and the sink gets the rest.
     echoing_ = false;
     wakeReader();
+    return false;
 }
 
 void StdoutCapture::finishRunning() {
     if (runningOwner.load() != ::getpid()) return;
     std::lock_guard<std::mutex> lock(runningMutex);
-    if (running) running->finish();
+    if (running && running->finish() && running->echoFd_ >= 0) ::dup2(running->saved_, STDOUT_FILENO);
 }
 
 void StdoutCapture::stop() {

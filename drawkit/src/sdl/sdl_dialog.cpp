@@ -137,7 +137,7 @@ class Dialog {
     Dialog& operator=(const Dialog&) = delete;
 
     bool open(std::string& error);
-    int run(const std::function<void(const SDL_Event&)>& other);
+    int run(const std::function<void(const SDL_Event&)>& other, const std::atomic<bool>* cancelled);
 
   private:
     void place(int& x, int& y) const;
@@ -258,8 +258,9 @@ void Dialog::show(SDL_Surface* surface) const {
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
 }
 
-int Dialog::run(const std::function<void(const SDL_Event&)>& other) {
-    while (state_.answer() < 0) {
+int Dialog::run(const std::function<void(const SDL_Event&)>& other, const std::atomic<bool>* cancelled) {
+    const auto going = [&] { return state_.answer() < 0 && !(cancelled && cancelled->load()); };
+    while (going()) {
         if (state_.dirty()) paint();
         SDL_Event event;
         if (!SDL_WaitEventTimeout(&event, kWaitMs)) continue;
@@ -268,19 +269,22 @@ int Dialog::run(const std::function<void(const SDL_Event&)>& other) {
                 handle(event);
             else
                 other(event);
-        } while (state_.answer() < 0 && SDL_PollEvent(&event));
+        } while (going() && SDL_PollEvent(&event));
     }
-    return state_.answer();
+    // A cancel wins over an answer given in the same pass: the caller is leaving either way.
+    return cancelled && cancelled->load() ? kDialogCancelled : state_.answer();
 }
 
 }  // namespace
 
 int runDialog(const DialogRequest& request, SDL_Window* parent, const Font& font,
-              const std::function<void(const SDL_Event&)>& other, std::string& error, int scale) {
+              const std::function<void(const SDL_Event&)>& other, std::string& error, int scale,
+              const std::atomic<bool>* cancelled) {
     if (!dialog::validate(request, error) || !videoHasADisplay(error)) return -1;
+    if (cancelled && cancelled->load()) return kDialogCancelled;
     Dialog dialog(request, parent, font, std::max(scale, 1));
     if (!dialog.open(error)) return -1;
-    return dialog.run(other);
+    return dialog.run(other, cancelled);
 }
 
 void showFailureDialog(const std::string& title, const std::string& text) {

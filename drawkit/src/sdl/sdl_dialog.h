@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <functional>
 #include <string>
 
@@ -21,9 +22,13 @@ class Font;
 // that belong to other windows (and SDL_QUIT, and events of no window) are handed to other as
 // they come. The dialog window is gone when this returns; the caller gives the focus back to the
 // parent. scale is the screen's dense factor (a whole number, 1 on an ordinary screen): the
-// dialog is drawn that many times as large, its layout and font alike.
+// dialog is drawn that many times as large, its layout and font alike. With cancelled, the
+// dialog also ends, unanswered, with kDialogCancelled once *cancelled is true (set from any
+// thread, then an SDL event pushed to wake the loop; it looks every 50 ms anyway).
+constexpr int kDialogCancelled = -2;
 int runDialog(const DialogRequest& request, SDL_Window* parent, const Font& font,
-              const std::function<void(const SDL_Event&)>& other, std::string& error, int scale = 1);
+              const std::function<void(const SDL_Event&)>& other, std::string& error, int scale = 1,
+              const std::atomic<bool>* cancelled = nullptr);
 
 // A kit failure's box: the text with OK, centred on the display, where SDL's video starts on a
 // real display and a font is found. Returns when answered, or at once; stops SDL's video again.

@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -24,6 +25,7 @@ class SdlPlatform final : public Platform {
 
     std::string start(int width, int height, bool centred, const std::string& title, WindowEvents& events) override;
     void abandon() override {
+        x11_.unlink();
         SDL_DestroyWindow(window_);
         SDL_Quit();
     }
@@ -44,6 +46,7 @@ class SdlPlatform final : public Platform {
     Surface surface() override;
     void present(int first, int last) override;
     Answer ask(const Question& question, std::string& error) override;
+    void cancelAsk() override;
     void showFailure(const Question& failure) override { showFailureDialog(failure.title, failure.text); }
 
   private:
@@ -52,6 +55,7 @@ class SdlPlatform final : public Platform {
     WindowEvents* events_ = nullptr;
     SDL_Window* window_ = nullptr;
     Uint32 wakeEvent_ = 0;  // wakes the window thread where x11_ cannot
+    std::atomic<bool> cancelled_{false};  // the close question is to end, unanswered
     X11Link x11_;
     int dense_ = 1;
     bool shown_ = false;  // a window manager frames the window once it is shown
@@ -185,7 +189,8 @@ Answer SdlPlatform::ask(const Question& question, std::string& error) {
         // The drawing window's own events: exposes, focus, its frame, its end.
         if (event.type == SDL_WINDOWEVENT || event.type == SDL_SYSWMEVENT) handle(event);
         events_->idle();
-    }, error, dense_);
+    }, error, dense_, &cancelled_);
+    if (choice == kDialogCancelled) return Answer::cancelled;
     if (choice < 0) return Answer::failed;
     if (choice == 0) return Answer::ok;
     SDL_FlushEvent(SDL_QUIT);
@@ -193,6 +198,14 @@ Answer SdlPlatform::ask(const Question& question, std::string& error) {
     SDL_RaiseWindow(window_);
     SDL_SetWindowInputFocus(window_);
     return Answer::cancel;
+}
+
+// The dialog's loop waits in SDL_WaitEventTimeout, which any pushed event wakes.
+void SdlPlatform::cancelAsk() {
+    cancelled_ = true;
+    SDL_Event event{};
+    event.type = wakeEvent_;
+    SDL_PushEvent(&event);
 }
 
 }  // namespace

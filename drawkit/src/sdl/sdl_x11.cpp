@@ -51,13 +51,23 @@ bool X11Link::link(SDL_Window* window, WindowEvents& events) {
     window_ = info.info.x11.window;
     displayEvents = &events;
     windowDisplay = display_;
-    XSetIOErrorHandler(displayLost);
-    XSetErrorHandler(displayRefused);
+    previousLost_ = XSetIOErrorHandler(displayLost);
+    previousRefused_ = XSetErrorHandler(displayRefused);
     frameExtents_ = XInternAtom(display_, "_NET_FRAME_EXTENTS", False);
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);  // to see the window destroyed by another client
     wakeFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     if (wakeFd_ >= 0) displayFd_ = ConnectionNumber(display_);
     return true;
+}
+
+void X11Link::unlink() {
+    if (!display_) return;
+    XSetIOErrorHandler(previousLost_);
+    XSetErrorHandler(previousRefused_);
+    windowDisplay = nullptr;
+    displayEvents = nullptr;
+    if (wakeFd_ >= 0) ::close(wakeFd_);
+    *this = X11Link();
 }
 
 double X11Link::resourceDpi() const { return display_ ? drawkit::resourceDpi(XResourceManagerString(display_)) : 0; }

@@ -16,13 +16,13 @@ namespace drawkit {
 class X11Link {
   public:
     X11Link() = default;
-    X11Link(const X11Link&) = delete;
-    X11Link& operator=(const X11Link&) = delete;
 
     // Links to the window's X11 side; false where it is not on X11 (nothing is linked then). From
     // then on a broken connection, or a request the display refuses, ends the run through
     // events.lost().
     bool link(SDL_Window* window, WindowEvents& events);
+    // Undoes link(): Xlib's handlers as they were, no display taken for the window's, no wake-up.
+    void unlink();
     // The Xft.dpi the display's resources set, or 0.
     double resourceDpi() const;
     // An X event that came as an SDL_SYSWMEVENT: a new frame is a changed screen, the window
@@ -41,6 +41,8 @@ class X11Link {
     ::Window window_ = 0;
     Atom frameExtents_ = 0;  // _NET_FRAME_EXTENTS
     int displayFd_ = -1, wakeFd_ = -1;
+    XIOErrorHandler previousLost_ = nullptr;
+    XErrorHandler previousRefused_ = nullptr;
 };
 
 }  // namespace drawkit

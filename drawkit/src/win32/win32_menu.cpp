@@ -33,7 +33,9 @@ void SystemMenu::makeConsole(const std::wstring& title) {
 bool SystemMenu::command(WPARAM w) {
     if ((w & 0xFFF0) == kShowConsole) {
         const bool shown = console_.toggle();
-        CheckMenuItem(GetSystemMenu(window_, FALSE), kShowConsole, MF_BYCOMMAND | (shown ? MF_CHECKED : MF_UNCHECKED));
+        const HMENU menu = GetSystemMenu(window_, FALSE);
+        CheckMenuItem(menu, kShowConsole, MF_BYCOMMAND | (shown ? MF_CHECKED : MF_UNCHECKED));
+        if (!console_.exists()) EnableMenuItem(menu, kShowConsole, MF_BYCOMMAND | MF_GRAYED);  // it was closed
         return true;
     }
     if ((w & 0xFFF0) != kAboutLibrary) return false;

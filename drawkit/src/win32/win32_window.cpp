@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,7 @@ class Win32Platform final : public Platform {
         const HWND made = window_;
         window_ = nullptr;  // its WM_DESTROY is expected
         DestroyWindow(made);
+        timeEndPeriod(1);
     }
     Screen screen() override { return screenOf(window_); }
     void resize(int width, int height, const ScreenArea* at) override {
@@ -64,6 +66,7 @@ class Win32Platform final : public Platform {
         gdi::GdiFlush();
     }
     Answer ask(const Question& question, std::string& error) override;
+    void cancelAsk() override;
     std::uint16_t keyState(int vk, KeyTable&) override { return keys_.query(vk); }
     void showFailure(const Question& failure) override {
         MessageBoxW(nullptr, utf16FromUtf8(failure.text).c_str(), utf16FromUtf8(failure.title).c_str(),
@@ -77,6 +80,7 @@ class Win32Platform final : public Platform {
   private:
     LRESULT handle(HWND hwnd, UINT message, WPARAM w, LPARAM l);
     void blit(HDC dc, int first, int last);
+    static LRESULT CALLBACK boxMade(int code, WPARAM w, LPARAM l);
 
     WindowEvents* events_ = nullptr;
     std::string title_;
@@ -87,7 +91,15 @@ class Win32Platform final : public Platform {
     std::vector<std::uint32_t> frame_;  // the picture as shown: canvas and console
     KeyMask keys_;
     SystemMenu menu_;
+    // The close question's box while it is open, and whether the question is to end unanswered;
+    // cancelAsk() comes from another thread.
+    std::mutex boxLock_;
+    HWND box_ = nullptr;
+    bool cancelled_ = false;
+    static Win32Platform* asking_;  // for boxMade(), during ask()
 };
+
+Win32Platform* Win32Platform::asking_ = nullptr;
 
 std::string Win32Platform::start(int width, int height, bool, const std::string& title, WindowEvents& events) {
     events_ = &events;
@@ -104,13 +116,20 @@ std::string Win32Platform::start(int width, int height, bool, const std::string&
     type.hIcon = LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_APPLICATION));
     type.lpszClassName = kClassName;
     wakeEvent_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-    if (!wakeEvent_ || !RegisterClassExW(&type))
-        return "cannot register the drawing window's class (error " + std::to_string(GetLastError()) + ")";
+    if (!wakeEvent_ || !RegisterClassExW(&type)) {
+        const std::string error = "cannot register the drawing window's class (error " + std::to_string(GetLastError()) + ")";
+        timeEndPeriod(1);
+        return error;
+    }
     RECT outer{0, 0, width, height};
     AdjustWindowRectEx(&outer, kWindowStyle, FALSE, 0);
     window_ = CreateWindowExW(0, kClassName, utf16FromUtf8(title).c_str(), kWindowStyle, CW_USEDEFAULT, CW_USEDEFAULT,
                               outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr, instance, this);
-    if (!window_) return "cannot make the drawing window (error " + std::to_string(GetLastError()) + ")";
+    if (!window_) {
+        const std::string error = "cannot make the drawing window (error " + std::to_string(GetLastError()) + ")";
+        timeEndPeriod(1);
+        return error;
+    }
     menu_.add(window_, keys_);
     return {};
 }
@@ -170,14 +189,49 @@ void Win32Platform::blit(HDC dc, int first, int last) {
                        frame_.data() + std::size_t(first) * shownWidth_, &info, DIB_RGB_COLORS, SRCCOPY);
 }
 
+// The message box's own window, as the system makes it on this thread during ask(): the first
+// top-level window of the dialog class. Kept for cancelAsk(), and closed at once if that came first.
+LRESULT CALLBACK Win32Platform::boxMade(int code, WPARAM w, LPARAM l) {
+    if (code == HCBT_CREATEWND) {
+        const auto* made = reinterpret_cast<const CBT_CREATEWNDW*>(l);
+        Win32Platform* platform = asking_;
+        wchar_t type[16] = {};
+        if (platform && !(made->lpcs->style & WS_CHILD) && GetClassNameW(reinterpret_cast<HWND>(w), type, 16) &&
+            std::wstring(type) == L"#32770") {
+            std::lock_guard<std::mutex> lock(platform->boxLock_);
+            if (!platform->box_) {
+                platform->box_ = reinterpret_cast<HWND>(w);
+                if (platform->cancelled_) PostMessageW(platform->box_, WM_COMMAND, IDCANCEL, 0);
+            }
+        }
+    }
+    return CallNextHookEx(nullptr, code, w, l);
+}
+
 // The system's message box runs its own message loop, which keeps the window painted (WM_PAINT
-// shows the last frame). The keys that answer it stay its own.
+// shows the last frame). The keys that answer it stay its own. A hook on this thread's window
+// creation finds the box, which cancelAsk() answers with Cancel from any thread (the posted
+// command reaches the box's own loop); cancelled_ then tells that Cancel from the user's.
 Answer Win32Platform::ask(const Question& question, std::string& error) {
+    {
+        std::lock_guard<std::mutex> lock(boxLock_);
+        if (cancelled_) return Answer::cancelled;
+        box_ = nullptr;
+    }
+    asking_ = this;
+    const HHOOK hook = SetWindowsHookExW(WH_CBT, boxMade, nullptr, GetCurrentThreadId());
     keys_.opens(KeyMask::question);
     const int choice = MessageBoxW(window_, utf16FromUtf8(question.text).c_str(), utf16FromUtf8(question.title).c_str(),
                                    MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON1);
     const DWORD failure = choice ? 0 : GetLastError();
+    if (hook) UnhookWindowsHookEx(hook);
+    asking_ = nullptr;
     keys_.closes(KeyMask::question);
+    {
+        std::lock_guard<std::mutex> lock(boxLock_);
+        box_ = nullptr;
+        if (cancelled_) return Answer::cancelled;
+    }
     if (choice == IDOK) return Answer::ok;
     if (choice == 0) {
         error = "error " + std::to_string(failure);
@@ -185,6 +239,12 @@ Answer Win32Platform::ask(const Question& question, std::string& error) {
     }
     SetForegroundWindow(window_);
     return Answer::cancel;
+}
+
+void Win32Platform::cancelAsk() {
+    std::lock_guard<std::mutex> lock(boxLock_);
+    cancelled_ = true;
+    if (box_) PostMessageW(box_, WM_COMMAND, IDCANCEL, 0);
 }
 
 }  // namespace

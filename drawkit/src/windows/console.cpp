@@ -1,5 +1,7 @@
 #include "windows/console.h"
 
+#include <cstdlib>
+
 #include "core/console.h"
 
 namespace drawkit {
@@ -8,6 +10,22 @@ namespace {
 bool isConsole(HANDLE h) {
     DWORD mode;
     return h && h != INVALID_HANDLE_VALUE && GetConsoleMode(h, &mode);
+}
+
+KitConsole* handling = nullptr;  // the console whose control events ctrlEvent answers
+
+// On a thread the system starts for the event. Ctrl+C, Ctrl+Break and closing a console the
+// program shares with the one that started it end it as they end any console program, through
+// exit() so that the atexit handlers hand stdout's text on. The kit's own console only mirrors
+// stdout: its keys are ignored, and its close, which cannot be refused, is answered by leaving
+// it (FreeConsole), so that the process goes on without one.
+BOOL WINAPI ctrlEvent(DWORD event) {
+    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT) return FALSE;
+    if (KitConsole* console = handling; console && console->exists()) {
+        if (event == CTRL_CLOSE_EVENT) console->leave();
+        return TRUE;
+    }
+    std::exit(int(STATUS_CONTROL_C_EXIT));
 }
 
 }  // namespace
@@ -23,6 +41,7 @@ void KitConsole::make(const std::wstring& title) {
     if (own && GetConsoleProcessList(processes, 2) == 1) {
         window_ = own;
     } else if (isConsole(GetStdHandle(STD_OUTPUT_HANDLE))) {
+        SetConsoleCtrlHandler(ctrlEvent, TRUE);
         return;
     } else {
         const HANDLE in = GetStdHandle(STD_INPUT_HANDLE), out = GetStdHandle(STD_OUTPUT_HANDLE),
@@ -38,7 +57,11 @@ void KitConsole::make(const std::wstring& title) {
                            OPEN_EXISTING, 0, nullptr);
         if (out_ == INVALID_HANDLE_VALUE) out_ = nullptr;
     }
-    if (window_) ShowWindow(window_, SW_HIDE);
+    if (window_) {
+        ShowWindow(window_, SW_HIDE);
+    }
+    handling = this;
+    SetConsoleCtrlHandler(ctrlEvent, TRUE);
     SetConsoleOutputCP(1251);
     SetConsoleTitleW(title.c_str());
     if (HANDLE screen = out_ ? out_ : GetStdHandle(STD_OUTPUT_HANDLE); isConsole(screen)) {
@@ -48,13 +71,24 @@ void KitConsole::make(const std::wstring& title) {
     }
 }
 
+void KitConsole::leave() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    window_ = nullptr;
+    shown_ = false;
+    if (out_) CloseHandle(out_);
+    out_ = nullptr;
+    FreeConsole();
+}
+
 void KitConsole::mirror(const char* bytes, std::size_t size) {
+    std::lock_guard<std::mutex> lock(mutex_);
     if (!out_) return;
     DWORD written = 0;
     WriteConsoleA(out_, bytes, DWORD(size), &written, nullptr);
 }
 
 bool KitConsole::toggle() {
+    std::lock_guard<std::mutex> lock(mutex_);
     if (!window_) return false;
     shown_ = !shown_;
     ShowWindow(window_, shown_ ? SW_SHOWNOACTIVATE : SW_HIDE);

@@ -71,6 +71,16 @@ bool flushHeld() {
 
 }  // namespace
 
+bool StdoutCapture::holdClosedStdout() {
+    if (_get_osfhandle(1) != -1) return false;
+    const int null = _open("NUL", _O_WRONLY | _O_BINARY);
+    if (null >= 0 && null != 1) {
+        _dup2(null, 1);
+        _close(null);
+    }
+    return true;
+}
+
 bool StdoutCapture::start(Sink sink, Echo echo, std::string& error) {
     if (saved_ >= 0) {
         error = "stdout is captured already";
@@ -218,10 +228,10 @@ void StdoutCapture::flushLoop() {
     }
 }
 
-void StdoutCapture::finish() {
-    if (currentReader == this || owner_.load() != pid_t(GetCurrentProcessId())) return;
+bool StdoutCapture::finish() {
+    if (currentReader == this || owner_.load() != pid_t(GetCurrentProcessId())) return false;
     std::unique_lock<std::mutex> lock(mutex_);
-    if (!reading_) return;
+    if (!reading_) return true;
     const Clock::time_point begin = Clock::now();
     // What the program wrote is in stdout's buffer first: the flusher moves it into the pipe,
     // unless the program holds stdout while the pipe is full, which the round below sorts out.
@@ -230,11 +240,12 @@ void StdoutCapture::finish() {
     roundDone_.wait_until(lock, begin + kStillLimit, [&] { return flushDone_.load() >= flush || !reading_; });
     const std::uint64_t round = requested_.fetch_add(1) + 1;
     SetEvent(readerWake_);
-    if (awaitRound(lock, round, begin)) return;
+    if (awaitRound(lock, round, begin)) return true;
     // The original stdout takes nothing, or too slowly: stop echoing, and take the reader out of a
     // write that does not return, so that the sink gets the rest.
     echoing_ = false;
     if (HANDLE reader = runningReader.load()) CancelSynchronousIo(reader);
+    return false;
 }
 
 void StdoutCapture::nudge() {
@@ -243,7 +254,10 @@ void StdoutCapture::nudge() {
 
 void StdoutCapture::finishRunning() {
     std::lock_guard<std::mutex> lock(runningMutex);
-    if (running) running->finish();
+    if (!running || !running->finish() || running->echoFd_ < 0) return;
+    _dup2(running->saved_, 1);
+    _setmode(1, _O_BINARY);  // the bytes as they are, as the capture gave them
+    SetStdHandle(STD_OUTPUT_HANDLE, osHandle(1));
 }
 
 void StdoutCapture::stop() {
