@@ -7,6 +7,7 @@
 #   ./project.sh pictures                    draws docs/*.png, the README's pictures
 #   ./project.sh windows [test]              cross-builds the .exe files (and tests them under Wine)
 #   ./project.sh package                     makes the Debian packages in the build folder
+# JOBS=N sets how many build and test jobs run at once (every core unless set).
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -19,7 +20,8 @@ BENCH_PACKAGES=(libbenchmark-dev)
 WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix wine wine64)
 WINDOWS_BUILD_DIR=${WINDOWS_BUILD_DIR:-build-windows}
 BUILD_DIR=${BUILD_DIR:-build}
-JOBS=$(nproc 2>/dev/null || echo 2)
+# Build and test jobs: JOBS, else CMake's own CMAKE_BUILD_PARALLEL_LEVEL, else every core.
+JOBS=${JOBS:-${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc 2>/dev/null || echo 2)}}
 
 install_missing() {
   local missing=() p
@@ -95,7 +97,7 @@ case "${1:-run}" in
     fi
     ;;
   *)
-    echo "usage: $0 run [driftpad|quadbounce] | test | bench | pictures | package" >&2
+    echo "usage: $0 run [driftpad|quadbounce] | test | bench [soak seconds] | pictures | windows [test] | package" >&2
     exit 2
     ;;
 esac

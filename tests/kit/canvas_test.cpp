@@ -354,6 +354,23 @@ TEST(Canvas, OperationWithoutWindowFails) {
     }), hl::Failure);
 }
 
+// rgb() is the program's colour as the canvas keeps it: red in the low byte, each part cut to
+// its byte, usable where a constant is needed.
+TEST(Canvas, RgbGivesTheColourTheCanvasDraws) {
+    static_assert(dk::rgb(0x12, 0x34, 0x56) == 0x563412);
+    static_assert(dk::rgb(0x1FF, 0, 0x100) == 0x0000FF, "each part is a byte");
+    const hl::Result r = hl::run([] {
+        dk::createWindow(30, 20);
+        dk::setOutline(dk::rgb(200, 40, 7), 1);
+        dk::setFill(dk::rgb(200, 40, 7));
+        dk::rectangle(2, 3, 12, 9);
+        return 0;
+    });
+    EXPECT_FALSE(r.stopped);
+    EXPECT_EQ(hl::pixel(5, 5), 0x0728C8u);
+    EXPECT_EQ(hl::pixel(20, 15), kBlack);
+}
+
 TEST(Canvas, ConsoleTextStaysOffTheCanvas) {
     const hl::Result r = hl::run([] {
         dk::createWindow(400, 250);

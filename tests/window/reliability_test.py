@@ -240,7 +240,7 @@ class Reliability(xwin.WindowTest):
             for delay in (0, 300):
                 with self.subTest(mode=mode, delay=delay):
                     go = os.path.join(os.environ.get("TMPDIR", "/tmp"), f"go.{os.getpid()}.{mode}.{delay}")
-                    self.addCleanup(lambda: os.path.exists(go) and os.unlink(go))
+                    self.addCleanup(lambda go=go: os.path.exists(go) and os.unlink(go))
                     with xwin.Program(KITDEMO, self.x.name, args=[mode, str(delay)], env={"KITDEMO_GO": go}) as p:
                         w = s.window_of(p.proc.pid)
                         s.close(w)

@@ -372,7 +372,7 @@ class WineWindows(WineTest):
             for delay in (0, 300):
                 with self.subTest(mode=mode, delay=delay):
                     go = os.path.join(os.environ.get("TMPDIR", "/tmp"), f"go.{os.getpid()}.{mode}.{delay}")
-                    self.addCleanup(lambda: os.path.exists(go) and os.unlink(go))
+                    self.addCleanup(lambda go=go: os.path.exists(go) and os.unlink(go))
                     p = xwin.Program("wine", self.x.name, env=dict(wine_env(self.x.name), KITDEMO_GO=windows_path(go)),
                                      args=(KITDEMO, mode, str(delay)), clock=wine_clock)
                     try:

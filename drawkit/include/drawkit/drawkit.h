@@ -37,6 +37,12 @@ namespace drawkit {
 
 using Colour = std::uint32_t;  // 0x00BBGGRR: red in the low byte; the top byte is ignored
 
+// The colour of red, green and blue, each 0 to 255 (higher bits are dropped): 0x00BBGGRR, as
+// Windows' RGB() makes it.
+constexpr Colour rgb(unsigned red, unsigned green, unsigned blue) {
+    return (red & 0xFFu) | (green & 0xFFu) << 8 | (blue & 0xFFu) << 16;
+}
+
 struct Point {
     std::int32_t x;
     std::int32_t y;
