@@ -52,6 +52,14 @@ struct Fixture {
     void draw(int top, int bottom, dk::Colour fill = 1000) {
         handoff.draw(top, bottom, [fill](dk::Canvas& c) { c.clear(fill); });
     }
+    // Draws rows top .. bottom-1 and checks that the change is due at its follow time, not sooner.
+    void expectShownAtItsFollowTime(int top, int bottom, dk::Colour fill) {
+        const auto drawn = Clock::now();
+        draw(top, bottom, fill);
+        const auto after = Clock::now();
+        EXPECT_FALSE(handoff.due(drawn + dk::Handoff::kFollow - milliseconds(1), false));
+        EXPECT_TRUE(handoff.due(after + dk::Handoff::kFollow, false));
+    }
     // One repaint as a window thread makes it; returns the rows copied.
     dk::Handoff::Rows repaint(Clock::time_point now, std::vector<std::uint32_t>& frame, dk::Handoff::Rows also = {}) {
         handoff.painted(now);
@@ -152,11 +160,7 @@ TEST(Handoff, APauseIsShownAtOnceButNotMoreOftenThanItsGap) {
 
     // The same drawing with no pause waits for its follow time: a pause is shown sooner.
     f.repaint(Clock::now(), frame);
-    const auto drawn = Clock::now();
-    f.draw(0, 1);
-    const auto after = Clock::now();
-    EXPECT_FALSE(f.handoff.due(drawn + dk::Handoff::kFollow - milliseconds(1), false));
-    EXPECT_TRUE(f.handoff.due(after + dk::Handoff::kFollow, false));
+    f.expectShownAtItsFollowTime(0, 1, 1000);
 }
 
 // After a pause, the first change of the next frame (a clear, say) starts the follow clock
@@ -190,11 +194,7 @@ TEST(Handoff, AFrameDrawnAfterAPauseIsShownWholeAtItsPause) {
     EXPECT_EQ(frame[8 * 90], 2000u + 90) << "the last bar is there";
 
     // Drawn and left: shown at its follow time, not sooner.
-    const auto drawn = Clock::now();
-    f.draw(40, 50, 3000);
-    const auto after = Clock::now();
-    EXPECT_FALSE(f.handoff.due(drawn + dk::Handoff::kFollow - milliseconds(1), false));
-    EXPECT_TRUE(f.handoff.due(after + dk::Handoff::kFollow, false));
+    f.expectShownAtItsFollowTime(40, 50, 3000);
 }
 
 // A loop of one small drawing and a pause of 0 ms: while the window thread waits for the pause

@@ -1,7 +1,6 @@
 // The kit's GDI entry points, loaded by name from gdi32.dll while the program starts, before main.
 // A build that defines DRAWKIT_GDI_ALSO_REQUIRE (a string) asks for that entry point too; the
 // tests use it to show what happens when one is missing.
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
