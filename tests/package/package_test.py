@@ -4,7 +4,8 @@
     package_test.py Class.test   one test on that root (every test only reads it)
 
 The example program is built from the unpacked files alone, once with find_package(drawkit)
-and once with pkg-config, and runs in a real window under a private Xvfb."""
+and once with pkg-config, and runs in a real window under a private Xvfb; its headless test is
+built with the package's drawkit_add_headless_test and passes."""
 
 import json
 import os
@@ -27,6 +28,7 @@ TEST_DIR = os.path.realpath(os.environ.get("PACKAGE_TEST_DIR", ""))
 VERSION = os.environ.get("DRAWKIT_VERSION", "")
 CMAKE = os.environ.get("CMAKE", "cmake")
 CPACK = os.environ.get("CPACK", "cpack")
+CTEST = os.environ.get("CTEST", "ctest")
 LINTIAN = os.environ.get("LINTIAN", "lintian")
 DESKTOP_FILE_VALIDATE = os.environ.get("DESKTOP_FILE_VALIDATE", "desktop-file-validate")
 
@@ -116,10 +118,11 @@ class Packages(unittest.TestCase):
             DEV: {"usr/include/drawkit/drawkit.h", "usr/include/drawkit/headless.h", "usr/include/drawkit/call.h",
                   "usr/include/drawkit/version.h", f"{lib}/libdrawkit.a", f"{lib}/libdrawkit_headless.a",
                   f"{lib}/cmake/drawkit/drawkit-config.cmake", f"{lib}/cmake/drawkit/drawkit-config-version.cmake",
-                  f"{lib}/cmake/drawkit/drawkit-targets.cmake", f"{lib}/pkgconfig/drawkit.pc",
+                  f"{lib}/cmake/drawkit/drawkit-targets.cmake",
+                  f"{lib}/cmake/drawkit/drawkit-headless-test.cmake", f"{lib}/pkgconfig/drawkit.pc",
                   f"{lib}/pkgconfig/drawkit-headless.pc", f"usr/share/doc/{DEV}/copyright",
                   f"usr/share/doc/{DEV}/changelog.gz", f"usr/share/doc/{DEV}/examples/square.cpp",
-                  f"usr/share/doc/{DEV}/examples/CMakeLists.txt"},
+                  f"usr/share/doc/{DEV}/examples/square_test.cpp", f"usr/share/doc/{DEV}/examples/CMakeLists.txt"},
         }
         for package, wanted in expected.items():
             with self.subTest(package):
@@ -264,55 +267,29 @@ class Example(xwin.WindowTest):
         self.check_runs(os.path.join(build, "square"))
 
     def test_pkg_config(self):
-        # The README's one-liner, with the unpacked .pc found through PKG_CONFIG_PATH.
+        # The README's one-liner, with the unpacked .pc found through PKG_CONFIG_PATH: a plain
+        # --libs names the libraries the static kit is made of.
         env = clean_env(PKG_CONFIG_PATH=os.path.join(libdir(), "pkgconfig"))
-        flags = shlex.split(run(["pkg-config", "--cflags", "--libs", "--static", "drawkit"], env=env))
+        flags = shlex.split(run(["pkg-config", "--cflags", "--libs", "drawkit"], env=env))
         self.assertNoTreeLeaks(" ".join(flags))
+        self.assertTrue({"-ldrawkit", "-lSDL2", "-lcairo", "-lfontconfig", "-lX11", "-pthread"} <= set(flags), flags)
         program = os.path.join(self.tmp, "square")
         run(["g++", "-std=c++17", os.path.join(self.source, "square.cpp"), *flags, "-o", program], env=env)
         self.check_runs(program)
 
 
-HEADLESS_TEST = r"""
-#include <drawkit/headless.h>
-
-#include <cstdio>
-
-int square_main();
-
-int main() {
-    using namespace drawkit;
-    headless::Config config;
-    config.keys = [](int vk) -> std::uint16_t { return vk == VK_ESCAPE && headless::now() >= 200 ? 0x8000 : 0; };
-    const headless::Result result = headless::run(square_main, config);
-    int green = 0;
-    for (int y = 0; y < headless::height(); ++y)
-        for (int x = 0; x < headless::width(); ++x) green += headless::pixel(x, y) == 0x00FF00;
-    std::printf("out=%s|time=%lld|stopped=%d|size=%dx%d|green=%d\n", result.out.c_str(), (long long)result.time,
-                int(result.stopped), headless::width(), headless::height(), green);
-}
-"""
-
-
 class HeadlessTwin(unittest.TestCase):
-    def test_a_users_test_runs_the_example_headless(self):
-        # drawkit::headless from the unpacked CMake package: the example, its main renamed, runs
-        # on the virtual clock until the test holds Escape, at 200 ms.
-        example = os.path.join(ROOT, "usr", "share", "doc", DEV, "examples", "square.cpp")
+    def test_the_examples_headless_test_builds_and_passes_from_the_installed_package(self):
+        # drawkit_add_headless_test from the unpacked CMake package: square.cpp once more on
+        # drawkit::headless, its main renamed, run by square_test.cpp under ctest.
+        source = os.path.join(ROOT, "usr", "share", "doc", DEV, "examples")
         with tempfile.TemporaryDirectory(prefix="drawkit-headless.") as tmp:
-            with open(os.path.join(tmp, "square_test.cpp"), "w") as f:
-                f.write(HEADLESS_TEST)
-            with open(os.path.join(tmp, "CMakeLists.txt"), "w") as f:
-                f.write("cmake_minimum_required(VERSION 3.18)\nproject(square_test CXX)\n"
-                        "find_package(drawkit REQUIRED)\n"
-                        f"add_executable(square_test square_test.cpp {example})\n"
-                        f"set_source_files_properties({example} PROPERTIES COMPILE_DEFINITIONS main=square_main)\n"
-                        "target_link_libraries(square_test PRIVATE drawkit::headless)\n")
             build = os.path.join(tmp, "build")
-            run([CMAKE, "-S", tmp, "-B", build, f"-DCMAKE_PREFIX_PATH={ROOT}/usr"], env=clean_env())
-            run([CMAKE, "--build", build], env=clean_env())
-            out = run([os.path.join(build, "square_test")], env=clean_env())
-        self.assertEqual(out, f"out=Hello from drawkit {VERSION}\n|time=200|stopped=0|size=400x300|green=1600\n")
+            run([CMAKE, "-S", source, "-B", build, f"-DCMAKE_PREFIX_PATH={ROOT}/usr"], env=clean_env())
+            run([CMAKE, "--build", build, "--target", "square_test"], env=clean_env())
+            out = run([CTEST, "--test-dir", build, "--output-on-failure", "-V"], env=clean_env())
+        self.assertIn("hello=1 stopped=0 time=200 size=400x300 green=1600: ok", out)
+        self.assertIn("100% tests passed, 0 tests failed out of 1", out)
 
 
 class InstalledPrograms(xwin.WindowTest):

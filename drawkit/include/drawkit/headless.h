@@ -2,6 +2,8 @@
 // chosen by the caller, and keeps what it printed and drew. For tests and benchmarks: link it
 // (drawkit::headless, pkg-config drawkit-headless) in place of the window kit, never with it,
 // and build the program with its main renamed (-Dmain=program_main) to call it from a test.
+// CMake does both in one step: find_package(drawkit), then
+// drawkit_add_headless_test(name PROGRAM program.cpp SOURCES test.cpp) builds and registers the test.
 //
 //     headless::Config config;
 //     config.keys = [](int vk) -> std::uint16_t { return vk == VK_CONTROL ? 0x8000 : 0; };
@@ -36,7 +38,12 @@ struct Call {
 };
 
 struct Config {
-    // The result of each GetAsyncKeyState query; every key is up when empty.
+    // The result of each GetAsyncKeyState query, returned to the program as it is; every key is
+    // up when empty. 0x8000 says the key is down. 0x0001 says it went down since the previous
+    // query of that key, and a program that counts presses counts one for every query that
+    // sees it: set it only on the first query after each press (a script that returns 0x8001
+    // while a key is held presses it at every query), and 0x0001 alone for a tap that began and
+    // ended since the previous query.
     std::function<std::uint16_t(int vk)> keys;
     // Sees every operation before it runs.
     std::function<void(const Call&)> onCall;
