@@ -86,6 +86,17 @@ class WineTest(xwin.WindowTest):
         self.addCleanup(program.__exit__)
         return program
 
+    def viewable(self, condition):
+        """The mapped windows for which condition holds."""
+        found = []
+        for c in self.screen.windows():
+            try:
+                if c.get_attributes().map_state == xwin.X.IsViewable and condition(c):
+                    found.append(c)
+            except Exception:
+                pass
+        return found
+
     def dialog(self, window, shown=True, timeout=30):
         """The message box owned by window once it is drawn (shown), or None once none is mapped."""
         s = self.screen
@@ -390,15 +401,54 @@ class WineWindows(WineTest):
                         p.__exit__()
                         stop_wine()
 
-    def test_the_kits_console_is_made_hidden(self):
-        # Its own console window, titled as the program, exists but is not shown.
+    def test_the_kits_console_is_never_seen(self):
+        # Started with no console of its own (stdout a file, no terminal), the program gets the
+        # kit's, which is never mapped: the window manager takes the drawing window out of the
+        # root window to frame it when it is mapped, and never the console, titled as the program.
+        watch = xwin.xdisplay.Display(self.x.name)
+        self.addCleanup(watch.close)
+        watch.screen().root.change_attributes(event_mask=xwin.X.SubstructureNotifyMask)
+        watch.sync()
         p = self.start(QUADBOUNCE)
         s = self.screen
         w = s.window_of(p.proc.pid)
         xwin.wait_for(lambda: green_box(s.grab(w))[0])
-        consoles = [c for c in s.windows() if c.id != w.id and s.title(c) == windows_path(QUADBOUNCE)
-                    and c.get_attributes().map_state != xwin.X.IsViewable]
-        self.assertTrue(consoles, "no hidden console window")
+        consoles = [c.id for c in s.windows() if c.id != w.id and s.title(c) == windows_path(QUADBOUNCE)]
+        self.assertTrue(consoles, "no console window")
+        mapped = set()
+        while watch.pending_events():
+            event = watch.next_event()
+            if event.type in (xwin.X.MapNotify, xwin.X.ReparentNotify):
+                mapped.add(event.window.id)
+        self.assertIn(w.id, mapped, "the drawing window's map is seen")
+        self.assertEqual(mapped & set(consoles), set(), "a console window was mapped")
+
+    def test_a_program_in_a_terminal_keeps_its_console_with_stdout_redirected(self):
+        # Started in a terminal with stdout redirected to a file (driftpad.exe > log), the program
+        # stays in the terminal's console: Ctrl+C typed there ends it, as any console program,
+        # and what it printed is in the file.
+        terminal, other = pty.openpty()
+        out = os.path.join(os.environ.get("TMPDIR", "/tmp"), f"terminal.{os.getpid()}.{id(self)}")
+        self.addCleanup(lambda: os.path.exists(out) and os.unlink(out))
+        with open(out, "wb") as log:
+            p = subprocess.Popen(["wine", KITDEMO], env=wine_env(self.x.name), stdin=other, stdout=log,
+                                 stderr=other, preexec_fn=controlled_by_stdin)
+        os.close(other)
+        self.addCleanup(os.close, terminal)
+        try:
+            w = self.screen.window_of(p.pid)
+            xwin.wait_for(lambda: os.path.getsize(out) > 0)
+            self.assertEqual(self.viewable(lambda c: c.id != w.id and self.screen.title(c) == windows_path(KITDEMO)),
+                             [], "no console window of the kit's")
+            os.write(terminal, b"\x03")
+            read_terminal(terminal, p, 20)
+            self.assertEqual(p.wait(10), 0xC000013A & 0xFF, "ended as by Ctrl+C")
+        finally:
+            if p.poll() is None:
+                os.killpg(p.pid, 9)
+            p.wait()
+        with open(out, "rb") as f:
+            self.assertEqual(f.read(), b"drawkit demo \xcf\xf0\xe8\xe2\xe5\xf2\n")
 
     def test_failures_exit_1_with_the_message(self):
         message = "Ошибка: Окно рисования не создано!    "
@@ -554,16 +604,6 @@ class SystemMenu(WineTest):
             s.tap("Up")
         s.tap("Return")
 
-    def viewable(self, condition):
-        found = []
-        for c in self.screen.windows():
-            try:
-                if c.get_attributes().map_state == xwin.X.IsViewable and condition(c):
-                    found.append(c)
-            except Exception:
-                pass
-        return found
-
     def test_show_console_shows_and_hides_the_kits_console(self):
         p = self.start(KITDEMO)
         s = self.screen
@@ -713,6 +753,13 @@ def read_terminal(terminal, process, timeout):
         elif process.poll() is not None:
             break
     return seen
+
+
+def controlled_by_stdin():
+    """In the child: a session of its own whose controlling terminal is stdin, where Ctrl+C
+    typed reaches it, as in a terminal window."""
+    os.setsid()
+    fcntl.ioctl(0, termios.TIOCSCTTY, 0)
 
 
 def transient_for(window):

@@ -1,6 +1,7 @@
 #include "windows/console.h"
 
 #include <cstdlib>
+#include <cwchar>
 
 #include "core/console.h"
 
@@ -28,30 +29,69 @@ BOOL WINAPI ctrlEvent(DWORD event) {
     std::exit(int(STATUS_CONTROL_C_EXIT));
 }
 
+// Whether the process is attached to a console it can write to. Wine gives a program started
+// without a terminal a console that has no screen: it counts as none.
+bool usableConsole() {
+    const HANDLE screen = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                      nullptr, OPEN_EXISTING, 0, nullptr);
+    if (screen == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(screen);
+    return true;
+}
+
+// Joins a new console that nobody sees: a console program (the command processor, waiting for
+// input) is started on a new console whose window is hidden from the start, the process attaches
+// to that console and ends the program. AllocConsole would show its window at once, before the
+// drawing window. The standard handles stay as they were.
+bool joinHiddenConsole() {
+    wchar_t path[MAX_PATH];
+    const UINT length = GetSystemDirectoryW(path, MAX_PATH - 16);
+    if (length == 0 || length >= MAX_PATH - 16) return false;
+    std::wcscat(path, L"\\cmd.exe");
+    std::wstring line = L"\"" + std::wstring(path) + L"\" /d /q /k";
+    STARTUPINFOW start{};
+    start.cb = sizeof start;
+    start.dwFlags = STARTF_USESHOWWINDOW;
+    start.wShowWindow = SW_HIDE;
+    PROCESS_INFORMATION holder{};
+    if (!CreateProcessW(path, line.data(), nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE, nullptr, nullptr, &start,
+                        &holder))
+        return false;
+    const HANDLE in = GetStdHandle(STD_INPUT_HANDLE), out = GetStdHandle(STD_OUTPUT_HANDLE),
+                 err = GetStdHandle(STD_ERROR_HANDLE);
+    // The console exists once the holder runs; until then attaching fails.
+    bool joined = false;
+    for (int tries = 0; tries < 400 && !joined; ++tries) {
+        joined = AttachConsole(holder.dwProcessId);
+        if (!joined && WaitForSingleObject(holder.hProcess, 5) != WAIT_TIMEOUT) break;
+    }
+    SetStdHandle(STD_INPUT_HANDLE, in);
+    SetStdHandle(STD_OUTPUT_HANDLE, out);
+    SetStdHandle(STD_ERROR_HANDLE, err);
+    TerminateProcess(holder.hProcess, 0);
+    CloseHandle(holder.hThread);
+    CloseHandle(holder.hProcess);
+    return joined;
+}
+
 }  // namespace
 
-// A program started from a console of its own (from the desktop) keeps that one, which stdout
-// already reaches; one that shares its parent's console (started from a command prompt) leaves it
-// alone and has none to show. Wine gives a program started from a shell an inherited console
-// without a window: AllocConsole works only after FreeConsole, and the standard handles are kept
-// as they were.
+// A program started from the desktop has a console of its own, made and shown for it: the kit
+// takes it and hides it. A program in a console it shares or was given (a command prompt, a
+// terminal under Wine) keeps it, and leaves it alone: Ctrl+C there ends the program as any
+// console program. Only a program with no console the kit can write to gets a hidden one of the
+// kit's, which mirrors stdout when stdout goes elsewhere.
 void KitConsole::make(const std::wstring& title) {
     HWND own = GetConsoleWindow();
     DWORD processes[2];
-    if (own && GetConsoleProcessList(processes, 2) == 1) {
+    if (own && IsWindowVisible(own) && GetConsoleProcessList(processes, 2) == 1) {
         window_ = own;
-    } else if (isConsole(GetStdHandle(STD_OUTPUT_HANDLE))) {
+    } else if (usableConsole()) {
         SetConsoleCtrlHandler(ctrlEvent, TRUE);
         return;
     } else {
-        const HANDLE in = GetStdHandle(STD_INPUT_HANDLE), out = GetStdHandle(STD_OUTPUT_HANDLE),
-                     err = GetStdHandle(STD_ERROR_HANDLE);
         FreeConsole();
-        const bool made = AllocConsole();
-        SetStdHandle(STD_INPUT_HANDLE, in);
-        SetStdHandle(STD_OUTPUT_HANDLE, out);
-        SetStdHandle(STD_ERROR_HANDLE, err);
-        if (!made) return;
+        if (!joinHiddenConsole()) return;
         window_ = GetConsoleWindow();
         out_ = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                            OPEN_EXISTING, 0, nullptr);
