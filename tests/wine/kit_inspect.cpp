@@ -12,6 +12,7 @@
 //     buffer   columns  rows            of CONOUT$'s screen buffer
 //     view     left  top  right  bottom  its window rectangle
 //     row0     the console's first row, trailing blanks dropped, once the printed line is there
+//     row1     its second row, a moment later (empty: the line was not written twice)
 //     state    shown|hidden  checked|unchecked   the console window, and "Show Console"'s mark
 //     end
 // With ctrl-c it then sends Ctrl+C to its console (GenerateConsoleCtrlEvent), writes whether
@@ -98,10 +99,10 @@ void reportMenu(HMENU menu) {
     }
 }
 
-std::wstring firstRow(HANDLE screen) {
+std::wstring consoleRow(HANDLE screen, SHORT y) {
     wchar_t cells[256];
     DWORD read = 0;
-    if (!ReadConsoleOutputCharacterW(screen, cells, 256, COORD{0, 0}, &read)) return {};
+    if (!ReadConsoleOutputCharacterW(screen, cells, 256, COORD{0, y}, &read)) return {};
     CONSOLE_SCREEN_BUFFER_INFO info;
     if (GetConsoleScreenBufferInfo(screen, &info) && DWORD(info.dwSize.X) < read) read = info.dwSize.X;
     std::wstring row(cells, read);
@@ -131,10 +132,12 @@ void reportConsole() {
     // The kit mirrors stdout into the console from a thread of its own: wait a while for the line.
     std::wstring row;
     for (int i = 0; screen != INVALID_HANDLE_VALUE && i < 500 && row.empty(); ++i) {
-        row = firstRow(screen);
+        row = consoleRow(screen, 0);
         if (row.empty()) Sleep(10);
     }
     line({"row0", utf8(row)});
+    Sleep(300);
+    line({"row1", utf8(screen != INVALID_HANDLE_VALUE ? consoleRow(screen, 1) : L"")});
     if (screen != INVALID_HANDLE_VALUE) CloseHandle(screen);
 }
 

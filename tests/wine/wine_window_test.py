@@ -623,12 +623,18 @@ class SystemMenu(WineTest):
         self.open_menu_item(w, 2)
         xwin.wait_for(lambda: consoles() == [], 10)
 
-    def inspect(self):
+    def inspect(self, stdout_closed=False):
         """kit_inspect started, with its drawing window and a function that returns its report's
         whole lines so far, once the first part of it is written."""
         path = os.path.join(os.environ.get("TMPDIR", "/tmp"), f"kit_inspect.{os.getpid()}.{id(self)}")
         self.addCleanup(lambda: os.path.exists(path) and os.unlink(path))
-        p = self.start_args(KIT_INSPECT, windows_path(path))
+        if stdout_closed:
+            # The shell closes fd 1 and becomes Wine, so the process is the same.
+            p = xwin.Program("sh", self.x.name, env=wine_env(self.x.name), clock=wine_clock,
+                             args=("-c", 'exec "$@" >&-', "sh", "wine", KIT_INSPECT, windows_path(path)))
+            self.addCleanup(p.__exit__)
+        else:
+            p = self.start_args(KIT_INSPECT, windows_path(path))
         w = self.screen.window_of(p.proc.pid)
 
         def report():
@@ -696,6 +702,19 @@ class SystemMenu(WineTest):
             with self.subTest(key):
                 self.assertEqual(found.get(key), value)
         self.assertEqual(p.output(), "kit_inspect Привет\n".encode("cp1251"))
+
+    def test_a_program_started_with_stdout_closed_shows_its_text_in_the_console_only(self):
+        # Nothing to hand on and nothing echoed back into the kit's own pipe: the line is in the
+        # console's first row, once, and the program goes on drawing.
+        p, w, report = self.inspect(stdout_closed=True)
+        found = {fields[0]: fields[1:] for fields in (line.split("\t") for line in report()) if fields[0] != "menu"}
+        self.assertEqual(found.get("console"), ["yes", "1"])
+        self.assertEqual(found.get("row0"), ["kit_inspect Привет"])
+        self.assertEqual(found.get("row1"), [""])
+        before = p.fresh_stats()
+        time.sleep(1)
+        self.assertGreater(p.fresh_stats()["repaints"] - before["repaints"], 10, "it goes on drawing")
+        self.assertIsNone(p.proc.poll())
 
     def test_the_keys_of_the_system_menu_and_the_about_box_do_not_reach_the_program(self):
         # Enter that picks "About Library..." in the menu, and Enter that answers its box, are
