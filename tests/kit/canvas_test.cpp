@@ -170,6 +170,114 @@ TEST(Canvas, EllipseFollowsTheInscribedCurve) {
     }
 }
 
+namespace {
+
+// The distance from (px, py) to the closed path through corners, negative inside (even-odd).
+double signedDistanceToPolygon(const std::vector<std::pair<double, double>>& corners, double px, double py) {
+    double d = 1e300;
+    bool inside = false;
+    for (std::size_t i = 0, j = corners.size() - 1; i < corners.size(); j = i++) {
+        const auto [ax, ay] = corners[j];
+        const auto [bx, by] = corners[i];
+        const double dx = bx - ax, dy = by - ay, length2 = dx * dx + dy * dy;
+        const double t = length2 > 0 ? std::clamp(((px - ax) * dx + (py - ay) * dy) / length2, 0.0, 1.0) : 0;
+        d = std::min(d, std::hypot(ax + t * dx - px, ay + t * dy - py));
+        if ((ay > py) != (by > py) && px < ax + (py - ay) * dx / dy) inside = !inside;
+    }
+    return inside ? -d : d;
+}
+
+}  // namespace
+
+// Outlines of every width, the same on every canvas. Across a straight edge through border pixel
+// c, an outline w wide covers c - w/2 .. c + (w-1)/2 (rounded down): the odd pixel of an even
+// width falls toward the smaller coordinate, and the fill runs between. Everywhere, a pixel whose
+// centre is more than half a pixel beyond half the width from the path is outside or filled as
+// it should be, one more than half a pixel within it is outline; the half-pixel bands between
+// may go either way, and the fill never meets the black outside.
+TEST(Canvas, OutlinesOfEveryWidthLieAcrossThePath) {
+    struct Shape {
+        const char* name;
+        std::function<void()> draw;
+        std::function<double(double x, double y)> distance;  // to the path, negative inside
+        // Where a straight edge crosses the middle row and column: the box whose border pixels
+        // the path runs through, or none.
+        bool straight;
+        int left, top, right, bottom;
+    };
+    const auto box = [](int l, int t, int r, int b) {
+        return std::vector<std::pair<double, double>>{{l + 0.5, t + 0.5}, {r - 0.5, t + 0.5}, {r - 0.5, b - 0.5},
+                                                      {l + 0.5, b - 0.5}};
+    };
+    const Shape shapes[] = {
+        {"rectangle", [] { dk::rectangle(20, 30, 60, 91); },
+         [=](double x, double y) { return signedDistanceToPolygon(box(20, 30, 60, 91), x, y); },
+         true, 20, 30, 60, 91},
+        {"square polygon",
+         [] {
+             const dk::Point p[] = {{120, 30}, {170, 30}, {170, 90}, {120, 90}};
+             dk::polygon(p, 4);
+         },
+         [=](double x, double y) { return signedDistanceToPolygon(box(120, 30, 171, 91), x, y); },
+         true, 120, 30, 171, 91},
+        {"slanted polygon",
+         [] {
+             const dk::Point p[] = {{20, 20}, {150, 45}, {110, 130}, {35, 100}};
+             dk::polygon(p, 4);
+         },
+         [](double x, double y) {
+             return signedDistanceToPolygon({{20.5, 20.5}, {150.5, 45.5}, {110.5, 130.5}, {35.5, 100.5}}, x, y);
+         },
+         false, 0, 0, 0, 0},
+        {"ellipse", [] { dk::ellipse(30, 25, 171, 126); },
+         [](double x, double y) { return signedDistanceToEllipse(70, 50, x - 100.5, y - 75.5); }, false, 0, 0, 0, 0},
+        {"circle", [] { dk::ellipse(60, 35, 140, 115); },
+         [](double x, double y) { return signedDistanceToEllipse(39.5, 39.5, x - 100, y - 75); }, false, 0, 0, 0, 0},
+    };
+    for (const Shape& shape : shapes)
+        for (int width = 1; width <= 5; ++width) {
+            SCOPED_TRACE(std::string(shape.name) + ", width " + std::to_string(width));
+            draw([&] {
+                dk::setOutline(kGreen, width);
+                shape.draw();
+            });
+            const double half = width / 2.0;
+            int wrong = 0;
+            std::string first;
+            for (int y = 0; y < 150; ++y)
+                for (int x = 0; x < 200; ++x) {
+                    const double d = shape.distance(x + 0.5, y + 0.5);
+                    const dk::Colour p = hl::pixel(x, y);
+                    const bool ok = d > half + 0.5    ? p == kBlack
+                                    : d > half - 0.5  ? p != kRed
+                                    : d > -half + 0.5 ? p == kGreen || width == 1
+                                    : d > -half - 0.5 ? p != kBlack
+                                                      : p == kRed;
+                    if (!ok && wrong++ == 0)
+                        first = std::to_string(x) + "," + std::to_string(y) + " at " + std::to_string(d);
+                    if (p == kRed)
+                        for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}})
+                            if (hl::pixel(x + dx, y + dy) == kBlack && wrong++ == 0)
+                                first = "fill beside black at " + std::to_string(x) + "," + std::to_string(y);
+                }
+            EXPECT_EQ(wrong, 0) << "the first at " << first;
+            if (!shape.straight) continue;
+            // Across the middle row and the middle column: black, outline, fill, outline, black.
+            const auto across = [&](int from, int to, int at, bool row) {
+                std::string seen, want;
+                for (int i = from - 8; i < to + 8; ++i) {
+                    const dk::Colour p = row ? hl::pixel(i, at) : hl::pixel(at, i);
+                    seen += p == kBlack ? '.' : p == kGreen ? 'o' : p == kRed ? 'f' : '?';
+                    const auto covers = [&](int c) { return i >= c - width / 2 && i <= c + (width - 1) / 2; };
+                    want += covers(from) || covers(to - 1) ? 'o' : i > from && i < to - 1 ? 'f' : '.';
+                }
+                EXPECT_EQ(seen, want) << (row ? "row " : "column ") << at;
+            };
+            across(shape.left, shape.right, (shape.top + shape.bottom) / 2, true);
+            across(shape.top, shape.bottom, (shape.left + shape.right) / 2, false);
+        }
+}
+
 TEST(Canvas, CornerOrderDoesNotMatter) {
     using Shape = void (*)(double, double, double, double);
     for (Shape shape : {Shape(dk::rectangle), Shape(dk::ellipse)}) {

@@ -1,13 +1,16 @@
 // The console model: what a sequence of writes leaves in the cells and where the cursor ends;
-// and when the cursor mark shows.
+// when the cursor mark shows; and where the console shows over the picture.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "core/console.h"
 #include "core/kit.h"
+#include "drawkit/headless.h"
+#include "png_read.h"
 
 using drawkit::ConsoleModel;
 
@@ -78,4 +81,46 @@ TEST(Console, CursorMarkBlinksEvery250Ms) {
         {86400000, true},   {86400000 + 125, false}, {1000000000000, true}, {1000000000130, false},
     };
     for (const Case& c : cases) EXPECT_EQ(drawkit::cursorPhaseOn(c.ms), c.on) << c.ms << " ms";
+}
+
+// All 80 columns and 25 rows show over the picture from its top-left corner, each row a 25th of
+// its height rounded down: on 400 x 255, cells of at most 5 x 10 pixels, the 25th row at y = 240
+// to 249. Printed as a program does: a full row wraps after the 80th column, and a line past the
+// 25th row scrolls every row up by one.
+TEST(Console, ShowsAll80By25CellsOverThePicture) {
+    namespace hl = drawkit::headless;
+    static bool scroll;
+    const auto grey = [](bool again) {
+        scroll = again;
+        hl::run([] {
+            drawkit::createWindow(400, 255);
+            drawkit::setTextCursor(false);
+            std::printf("%s|", std::string(80, '#').c_str());  // row 0 full, '|' wraps to row 1
+            for (int r = 2; r < 25; ++r) std::printf("\n#");      // rows 2 to 24 start with '#'
+            if (scroll) std::printf("\n#");
+            std::fflush(stdout);
+            return 0;
+        });
+        const std::string path = testing::TempDir() + "console_cells.png";
+        EXPECT_TRUE(hl::savePng(path.c_str(), true));
+        const pngtest::Image png = pngtest::read(path);
+        EXPECT_EQ(png.width, 400);
+        return [png](int left, int top, int right, int bottom) {
+            int n = 0;
+            for (int y = top; y < bottom; ++y)
+                for (int x = left; x < right; ++x) n += png.at(x, y) == 0xC0C0C0;
+            return n;
+        };
+    };
+    const auto before = grey(false);
+    EXPECT_GT(before(395, 0, 400, 10), 0) << "the 80th column of the first row";
+    EXPECT_GT(before(0, 10, 5, 20), 0) << "the 81st character, at the start of the second row";
+    EXPECT_EQ(before(10, 10, 400, 20), 0) << "nothing else on the second row";
+    EXPECT_GT(before(0, 240, 5, 250), 0) << "the 25th row";
+    EXPECT_EQ(before(0, 250, 400, 255), 0) << "nothing below it";
+    const auto after = grey(true);
+    EXPECT_GT(after(0, 0, 5, 10), 0) << "the second row's '|' is the first row now";
+    EXPECT_EQ(after(10, 0, 400, 10), 0) << "the full row is gone";
+    EXPECT_GT(after(0, 230, 5, 240), 0);
+    EXPECT_GT(after(0, 240, 5, 250), 0);
 }

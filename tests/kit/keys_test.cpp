@@ -1,8 +1,15 @@
-// The key table: what GetAsyncKeyState reports for holds, taps between polls and focus loss.
+// The key table: what GetAsyncKeyState reports for holds, taps between polls and focus loss; the
+// pointer and the mouse buttons as a program sees them.
 #include <gtest/gtest.h>
 
-#include "core/keys.h"
+#include <set>
+#include <utility>
 
+#include "core/keys.h"
+#include "drawkit/headless.h"
+
+namespace dk = drawkit;
+namespace hl = drawkit::headless;
 using drawkit::KeyTable;
 
 namespace {
@@ -73,4 +80,67 @@ TEST(Keys, CodesOutOfRangeAreUp) {
         keys.press(vk);
         EXPECT_EQ(keys.query(vk), 0) << vk;
     }
+}
+
+TEST(Pointer, LeavingTheCanvasKeepsTheLastPlaceOverIt) {
+    dk::PointerState pointer;
+    const auto is = [&](int x, int y, bool over) {
+        const dk::Pointer p = pointer.get();
+        return p.x == x && p.y == y && p.over == over;
+    };
+    EXPECT_TRUE(is(0, 0, false));
+    pointer.over(12, 7);
+    EXPECT_TRUE(is(12, 7, true));
+    pointer.left();
+    EXPECT_TRUE(is(12, 7, false));
+}
+
+namespace {
+
+int rightPresses = 0;
+
+// Paints the canvas pixel under the pointer while the left button is down, counts the right
+// button's presses, for 40 frames of 10 ms.
+int paintsWithTheMouse() {
+    dk::createWindow(100, 80);
+    for (int frame = 0; frame < 40; ++frame) {
+        const dk::Pointer p = dk::pointer();
+        if (p.over && (GetAsyncKeyState(VK_LBUTTON) & 0x8000)) dk::rectangle(p.x, p.y, p.x + 1, p.y + 1);
+        if (GetAsyncKeyState(VK_RBUTTON) & 0x0001) ++rightPresses;
+        dk::sleep(10);
+    }
+    return 0;
+}
+
+}  // namespace
+
+// A headless script moves the pointer and presses the buttons; the program reads them through
+// pointer() and GetAsyncKeyState, as it would in a window.
+TEST(Pointer, AScriptMovesThePointerAndPressesTheButtons) {
+    rightPresses = 0;
+    hl::Config config;
+    // Down and to the right, a pixel across a frame and a pixel down every second one; off the
+    // canvas from 300 ms. The left button is down from 100 to 199 ms, and the right one is
+    // tapped before the query at 50 ms.
+    config.pointer = [] {
+        const std::int64_t t = hl::now();
+        return dk::Pointer{int(5 + t / 10), int(60 - t / 20), t < 300};
+    };
+    config.keys = [](int vk) -> std::uint16_t {
+        const std::int64_t t = hl::now();
+        if (vk == VK_LBUTTON) return t >= 100 && t < 200 ? 0x8000 : 0;
+        if (vk == VK_RBUTTON) return t == 50 ? 0x0001 : 0;
+        return 0;
+    };
+    int pointerQueries = 0;
+    config.onCall = [&](const hl::Call& call) { pointerQueries += call.op == dk::Op::pointer; };
+    hl::run(paintsWithTheMouse, config);
+    std::set<std::pair<int, int>> painted, expected;
+    for (int y = 0; y < hl::height(); ++y)
+        for (int x = 0; x < hl::width(); ++x)
+            if (hl::pixel(x, y) != 0) painted.insert({x, y});
+    for (int t = 100; t < 200; t += 10) expected.insert({5 + t / 10, 60 - t / 20});
+    EXPECT_EQ(painted, expected);
+    EXPECT_EQ(rightPresses, 1);
+    EXPECT_EQ(pointerQueries, 40);
 }

@@ -1,11 +1,12 @@
-// The SDL backend's key map: every physical key to the Windows virtual-key code a program asks
-// GetAsyncKeyState for, and every key outside the map to 0. Needs no display.
+// The SDL backend's key map: every physical key and mouse button to the Windows virtual-key code
+// a program asks GetAsyncKeyState for, and every one outside the map to 0. Needs no display.
 #include <gtest/gtest.h>
 
 #include <map>
 #include <string>
 
 #include <SDL_keyboard.h>
+#include <SDL_mouse.h>
 
 #include "sdl/sdl_keys.h"
 
@@ -46,5 +47,15 @@ TEST(SdlKeys, EveryScancodeMapsToItsVirtualKey) {
         const auto found = codes.find(SDL_Scancode(code));
         EXPECT_EQ(drawkit::vkOf(SDL_Scancode(code)), found == codes.end() ? 0 : found->second)
             << "scancode " << code << " (" << SDL_GetScancodeName(SDL_Scancode(code)) << ")";
+    }
+}
+
+// Left 0x01, right 0x02, middle 0x04 (SDL numbers them left, middle, right); the side buttons
+// and any others are not the kit's.
+TEST(SdlKeys, MouseButtonsMapToTheirVirtualKeys) {
+    const std::map<int, int> codes = {{SDL_BUTTON_LEFT, 0x01}, {SDL_BUTTON_RIGHT, 0x02}, {SDL_BUTTON_MIDDLE, 0x04}};
+    for (int button = 0; button < 256; ++button) {
+        const auto found = codes.find(button);
+        EXPECT_EQ(drawkit::vkOfButton(Uint8(button)), found == codes.end() ? 0 : found->second) << "button " << button;
     }
 }

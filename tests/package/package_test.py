@@ -122,7 +122,8 @@ class Packages(unittest.TestCase):
                   f"{lib}/cmake/drawkit/drawkit-headless-test.cmake", f"{lib}/pkgconfig/drawkit.pc",
                   f"{lib}/pkgconfig/drawkit-headless.pc", f"usr/share/doc/{DEV}/copyright",
                   f"usr/share/doc/{DEV}/changelog.gz", f"usr/share/doc/{DEV}/examples/square.cpp",
-                  f"usr/share/doc/{DEV}/examples/square_test.cpp", f"usr/share/doc/{DEV}/examples/CMakeLists.txt"},
+                  f"usr/share/doc/{DEV}/examples/square_test.cpp", f"usr/share/doc/{DEV}/examples/sketch.cpp",
+                  f"usr/share/doc/{DEV}/examples/CMakeLists.txt"},
         }
         for package, wanted in expected.items():
             with self.subTest(package):

@@ -8,6 +8,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
+import kitdemo_mouse  # noqa: E402
 import xwin  # noqa: E402
 
 KITDEMO = os.environ.get("KITDEMO", "")
@@ -35,6 +36,17 @@ class KitWindow(xwin.WindowTest):
             time.sleep(0.3)
             image = self.screen.grab(w)
             self.assertEqual(image.count((0, 0, 0)), 1000 * 1000, "all black at start")
+
+    def test_an_uncentred_window_is_not_placed_again(self):
+        # SDL opens every window centred for the canvas's size (with no window manager, there it
+        # stays). Shown at twice that size, a centred window is centred again, an uncentred one
+        # keeps its corner.
+        for mode, place in (("count", ((1280 - 600) // 2, (1024 - 400) // 2)),
+                            ("uncentred", ((1280 - 300) // 2, (1024 - 200) // 2))):
+            with self.subTest(mode=mode), xwin.Program(KITDEMO, self.x.name, env={"DRAWKIT_SCALE": "2"},
+                                                       args=["300", "200", mode]) as p:
+                w = self.screen.window_of(p.proc.pid)
+                xwin.wait_for(lambda: self.screen.geometry(w) == (*place, 600, 400), 10)
 
     def test_printed_text_is_grey_in_the_first_row(self):
         with xwin.Program(KITDEMO, self.x.name) as p:
@@ -208,6 +220,25 @@ class KitWindow(xwin.WindowTest):
                 self.assertIn(xlib_says, errors)
                 self.assertNotIn(b"not reached", out)
                 self.assertEqual(p.returncode, 1)
+
+    def test_the_pointer_and_the_mouse_buttons(self):
+        # kitdemo's mouse mode prints what pointer() and GetAsyncKeyState(VK_LBUTTON, ...) say as
+        # they change, at the window's own size and shown at other sizes.
+        for factor in (1, 2, 0.5):
+            env = {"DRAWKIT_SCALE": str(factor)}
+            with self.subTest(scale=factor), \
+                    xwin.Program(KITDEMO, self.x.name, env=env, args=["300", "200", "mouse"]) as p:
+                s = self.screen
+                lines = kitdemo_mouse.check_the_mouse(self, s, s.window_of(p.proc.pid), p, factor)
+                # Without the keyboard focus, a click over the window counts for nothing.
+                s.d.set_input_focus(xwin.X.NONE, xwin.X.RevertToNone, xwin.X.CurrentTime)
+                s.d.sync()
+                time.sleep(0.2)
+                s.button(1, True)
+                s.button(1, False)
+                time.sleep(0.4)
+                self.assertEqual(len(lines("press 1")), 3)
+                self.assertIsNone(p.proc.poll())
 
     def test_repaints_only_on_change(self):
         # driftpad with Ctrl up draws nothing and hides the cursor mark: nothing to repaint.

@@ -24,6 +24,10 @@
 //     columns   prints a line of 80 '|', one in every console column, and pauses
 //     sleep0    each frame draws a 10 x 10 mark a pixel further on and pauses 0 ms
 //     nosleep   the same drawing, never pausing
+//     uncentred opens the window with centred false, then as with no mode
+//     mouse     every 10 ms asks for the pointer and the three mouse buttons, and prints each
+//               change: "pointer X Y over|off", "down VK" / "up VK", and "press VK" for every
+//               query that says the button went down since the one before
 #include <cctype>
 #include <chrono>
 #include <thread>
@@ -62,7 +66,7 @@ int main(int argc, char** argv) {
         static Late last;
         std::atexit([] { std::printf("from atexit\n"); });
     }
-    drawkit::createWindow(width, height, true);
+    drawkit::createWindow(width, height, std::strcmp(mode, "uncentred") != 0);
     std::printf("drawkit demo \xCF\xF0\xE8\xE2\xE5\xF2\n");  // "Привет" in CP1251
     if (late) {
         std::printf("from main\n");
@@ -146,6 +150,26 @@ int main(int argc, char** argv) {
             const int x = frame % (width - 10);
             drawkit::rectangle(x, 100, x + 10, 110);
             if (pauses) drawkit::sleep(0);
+        }
+    }
+    if (std::strcmp(mode, "mouse") == 0) {
+        drawkit::setTextCursor(false);
+        drawkit::Pointer shown{-1, -1, false};
+        bool down[3] = {};
+        for (;;) {
+            const drawkit::Pointer p = drawkit::pointer();
+            if (p.x != shown.x || p.y != shown.y || p.over != shown.over)
+                std::printf("pointer %d %d %s\n", p.x, p.y, p.over ? "over" : "off");
+            shown = p;
+            const int buttons[] = {VK_LBUTTON, VK_RBUTTON, VK_MBUTTON};
+            for (int i = 0; i < 3; ++i) {
+                const short state = GetAsyncKeyState(buttons[i]);
+                if (state & 0x0001) std::printf("press %d\n", buttons[i]);
+                if (bool(state & 0x8000) != down[i]) std::printf("%s %d\n", down[i] ? "up" : "down", buttons[i]);
+                down[i] = state & 0x8000;
+            }
+            std::fflush(stdout);
+            drawkit::sleep(10);
         }
     }
     const int pause = std::strcmp(mode, "busy") == 0 ? 0 : std::strcmp(mode, "short") == 0 ? 1 : 20;

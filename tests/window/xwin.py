@@ -261,6 +261,17 @@ class Screen:
         xtest.fake_input(self.d, X.ButtonRelease, button)
         self.d.sync()
 
+    def move_pointer(self, window, x, y):
+        """Moves the pointer to (x, y) in window, through XTEST."""
+        pos = window.translate_coords(self.root, 0, 0)
+        xtest.fake_input(self.d, X.MotionNotify, x=x - pos.x, y=y - pos.y)
+        self.d.sync()
+
+    def button(self, number, down):
+        """Presses or lets go mouse button number (1 left, 2 middle, 3 right), through XTEST."""
+        xtest.fake_input(self.d, X.ButtonPress if down else X.ButtonRelease, number)
+        self.d.sync()
+
     def text_property(self, window, name):
         """A UTF8_STRING property of window, as text; None when it has none."""
         prop = window.get_full_property(self.atom(name), self.atom("UTF8_STRING"))

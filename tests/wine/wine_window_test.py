@@ -15,6 +15,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "window"))
+import kitdemo_mouse  # noqa: E402
 import xwin  # noqa: E402
 from wineprefix import (BUILD, prefix_cpu_seconds, prepare_prefix, stop_wine, wine_clock, wine_env,  # noqa: E402
                         windows_path)
@@ -179,6 +180,45 @@ class WineWindows(WineTest):
                     self.assertEqual(s.geometry(w)[2:], size)
                     xwin.wait_for(lambda: green_box(s.grab(w))[0])
                 stop_wine()
+
+    def test_the_pointer_and_the_mouse_buttons(self):
+        # kitdemo's mouse mode prints what pointer() and the kit's GetAsyncKeyState(VK_LBUTTON,
+        # ...) say as they change, at the window's own size and at twice it.
+        for factor in (1, 2):
+            with self.subTest(scale=factor):
+                env = dict(wine_env(self.x.name), DRAWKIT_SCALE=str(factor))
+                with xwin.Program("wine", self.x.name, env=env, args=(KITDEMO, "300", "200", "mouse")) as p:
+                    s = self.screen
+                    kitdemo_mouse.check_the_mouse(self, s, s.window_of(p.proc.pid), p, factor, timeout=20)
+                stop_wine()
+
+    def test_a_button_held_in_the_close_box_does_not_reach_the_program(self):
+        # A button pressed in the box (beside its buttons) is the box's, as its keys are: held
+        # while Escape closes the box and let go after, over the drawing window, the program sees
+        # it neither down nor pressed, and a later click counts.
+        p = self.start_args(KITDEMO, "300", "200", "mouse")
+        s = self.screen
+        w = s.window_of(p.proc.pid)
+        s.focus(w)
+
+        def seen():
+            return [line for line in p.output().decode("cp1251").splitlines() if line.endswith(" 1")]
+
+        s.close(w)
+        box = self.dialog(w)
+        s.move_pointer(box, 5, 5)
+        s.button(1, True)
+        s.focus(box)
+        s.tap("Escape")
+        self.dialog(w, shown=False)
+        s.move_pointer(w, 50, 50)
+        time.sleep(0.5)
+        s.button(1, False)
+        time.sleep(0.3)
+        self.assertEqual(seen(), [])
+        s.button(1, True)
+        s.button(1, False)
+        xwin.wait_for(lambda: "press 1" in seen(), 20)
 
     def test_stdout_keeps_every_byte_on_the_way_out(self):
         # kitdemo prints its greeting and n numbered lines, then returns 3 from main or calls

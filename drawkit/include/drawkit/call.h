@@ -4,6 +4,6 @@
 namespace drawkit {
 
 enum class Op { createWindow, setTextCursor, setOutline, setFill, rectangle, ellipse, polygon,
-                text, clear, sleep, key };
+                text, clear, sleep, key, pointer };
 
 }  // namespace drawkit

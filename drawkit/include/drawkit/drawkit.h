@@ -27,6 +27,16 @@
 // a pipe gets the exact bytes. A terminal (Linux) or a console (Windows) gets the text decoded
 // from CP1251, as UTF-8 or as wide text, so Russian reads right there too.
 //
+// The console. stdout's text shows over the picture, never on the canvas, as a console of 80
+// columns and 25 rows: a character fills the cursor's cell and moves it on, wrapping after the
+// 80th column; a line feed (or a wrap) on the 25th row scrolls every row up by one, the top one
+// lost. Carriage return, backspace and tab move the cursor as on a terminal. All 25 rows show,
+// from the window's top-left corner, each a 25th of the window's height (rounded down), in light
+// grey (192, 192, 192) with no background, in a monospace font four fifths of a row high, or
+// smaller where 80 columns of it would not fit the window's width. A window shown at another
+// size than the canvas draws the console at its own size. The blinking "_" (setTextCursor) marks
+// the cursor's cell.
+//
 // Units. Positions and sizes are canvas pixels, from the top-left corner, x to the right and y
 // down; times are milliseconds. The kit's version is in drawkit/version.h.
 #pragma once
@@ -49,12 +59,16 @@ struct Point {
 };
 
 // Opens the drawing window on a canvas of width x height pixels, all black, and returns once the
-// canvas exists: centred on the screen, or where the window system puts it. The window shows
-// the canvas at its own size where that fits the screen, smaller where it does not, larger on a
-// dense screen, or at the factor DRAWKIT_SCALE gives; the canvas and its coordinates are the
-// same whatever the window's size. Positions given as double are truncated toward zero. Returns false, with the reason on stderr, when the
-// window is already open, when a size is not 1 to 16384 pixels, or when no window can be made
-// (no display, no monospace font).
+// canvas exists. Its title is the program's full path (on Linux the executable's file, links
+// resolved). It is centred on the screen. With centred false the kit does not place it: on Linux
+// SDL opens it centred for the canvas's own size, where a window manager may place it elsewhere,
+// and it stays there when its size changes for the screen or DRAWKIT_SCALE; on Windows it opens
+// where the system puts a new window. The window shows the canvas at its own size where that fits
+// the screen, smaller where it does not, larger on a dense screen, or at the factor DRAWKIT_SCALE
+// gives; the canvas and its coordinates are the same whatever the window's size. Positions given as
+// double are truncated toward zero. Returns false, with the reason on stderr, when the window is
+// already open, when a size is not 1 to 16384 pixels, or when no window can be made (no display, no
+// monospace font).
 bool createWindow(double width, double height, bool centred = true);
 
 // Shows or hides the blinking "_" at the console cursor (shown by default).
@@ -66,13 +80,25 @@ void setOutline(Colour colour, int width);
 // Interior colour of later shapes, and the colour clear() fills with.
 void setFill(Colour colour);
 
-// Shapes in the box spanned by two corners given in either order; the pixels covered run from
-// the smaller coordinate up to, not including, the larger one. Filled, then outlined. Shapes may
-// reach any distance past the canvas; what falls on it is drawn.
+// Shapes in the box spanned by two corners given in either order: its pixels run from the
+// smaller coordinate up to, not including, the larger one, and its border pixels are the
+// outermost of them. Filled, then outlined. The outline's path runs through the centres of the
+// border pixels, the fill covers what lies inside the path, and an outline of width w covers the
+// pixels whose centres lie within w/2 of the path, round at the corners. Across a straight edge
+// through border pixel c that is pixels c - w/2 to c + (w-1)/2 (rounded down: the odd pixel of
+// an even width falls toward the smaller coordinate). So a 1-pixel outline lies on the border
+// pixels, and a 4-pixel outline of rectangle(20, 20, 60, 60) covers x = 18..21 and 57..60, the
+// fill x = 22..56. Along curves and slants a pixel within half a pixel of the outline's edge may
+// fall either way, and may differ between Linux and Windows. Boxes at most two pixels across are
+// all outline. Shapes may reach any distance past the canvas; what falls on it is drawn.
 void rectangle(double x1, double y1, double x2, double y2);
 void ellipse(double x1, double y1, double x2, double y2);  // inscribed in the box
-// Closed polygon through the points in order, filled (even-odd) and outlined. Nothing for no
-// points (null, or a count below 1).
+// Closed polygon through the points in order, filled (even-odd) and outlined as above, its path
+// through the centres of the points' pixels: the polygon through (20, 20), (60, 20), (60, 60)
+// and (20, 60) covers x = 20..60, one column more than rectangle(20, 20, 60, 60). Two points
+// make a line. Points are whole pixels, in integers where the other shapes take doubles:
+// programs keep their corners as integers and fill a Point with {x, y}, which a Point of doubles
+// would reject as a narrowing conversion. Nothing for no points (null, or a count below 1).
 void polygon(const Point* points, int count);
 
 // CP1251 text with its top-left corner at (x, y), in the outline colour, 24 pixels to the em,
@@ -83,6 +109,18 @@ void text(double x, double y, const char* cp1251);
 // Fills the whole canvas with the fill colour.
 void clear();
 
+// The mouse pointer: the canvas pixel it was last over (0, 0 until then), and whether it is over
+// the canvas now. In a window shown at another size than the canvas, the canvas pixel that the
+// window pixel under the pointer shows. Its buttons are keys: GetAsyncKeyState(VK_LBUTTON),
+// VK_RBUTTON and VK_MBUTTON. For the pause that a program polling only keys gets (described at
+// GetAsyncKeyState), pointer queries count as key queries.
+struct Pointer {
+    int x;
+    int y;
+    bool over;
+};
+Pointer pointer();
+
 // Brings the window up to date with the canvas, then pauses the program thread for that many
 // milliseconds (none for 0 or less), to within a fraction of a millisecond. Without pauses the
 // window still follows the canvas, about every 6 ms.
@@ -91,12 +129,13 @@ void sleep(int milliseconds);
 }  // namespace drawkit
 
 #ifdef _WIN32
-// Windows has the virtual-key codes itself. GetAsyncKeyState is the kit's, as described below,
-// with the system's keyboard state: keys count whichever window has the focus, except the kit's
-// own boxes and menus (the close question, the system menu, "About Library"). While one of them
-// is open no key counts, and a key that is down when it closes, or that went down while it was
-// open, counts again only once a query has seen it up. The name stands for
-// drawkit_GetAsyncKeyState; after #undef GetAsyncKeyState it is the system's own again.
+// Windows has the virtual-key codes itself. GetAsyncKeyState is the kit's, as described below, with
+// the system's keyboard state: keys count whichever window has the focus, and the mouse buttons
+// (VK_LBUTTON, VK_RBUTTON, VK_MBUTTON) wherever the pointer is, except in the kit's own boxes and
+// menus (the close question, the system menu, "About Library"). While one of them is open no key
+// counts, and a key that is down when it closes, or that went down while it was open, counts again
+// only once a query has seen it up. The name stands for drawkit_GetAsyncKeyState; after #undef
+// GetAsyncKeyState it is the system's own again.
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
@@ -109,13 +148,16 @@ extern "C" short drawkit_GetAsyncKeyState(int vk);
 #else
 // The key's state: 0x8000 while it is down, plus 0x0001 if it went down since the previous
 // query of the same key. Keys count only while the drawing window has the keyboard focus; when
-// it loses the focus every key is up, and no press from before counts after it. Codes outside
-// 1 to 255 are always 0.
+// it loses the focus every key is up, and no press from before counts after it. The mouse
+// buttons are keys VK_LBUTTON, VK_RBUTTON and VK_MBUTTON: a press over the drawing window counts
+// while the window has the focus, and the button is down until it is let go, wherever the
+// pointer is then. Codes outside 1 to 255 are always 0.
 // A program that does nothing but query keys is waiting for one: after 100 queries in a row
 // with no other kit call between them, each further query first waits 4 ms.
 short GetAsyncKeyState(int vk);
 
 // Virtual-key codes, with their Windows values.
+constexpr int VK_LBUTTON = 0x01, VK_RBUTTON = 0x02, VK_MBUTTON = 0x04;
 constexpr int VK_BACK = 0x08, VK_TAB = 0x09, VK_RETURN = 0x0D, VK_SHIFT = 0x10, VK_CONTROL = 0x11,
               VK_MENU = 0x12, VK_PAUSE = 0x13, VK_CAPITAL = 0x14, VK_ESCAPE = 0x1B,
               VK_SPACE = 0x20, VK_PRIOR = 0x21, VK_NEXT = 0x22, VK_END = 0x23, VK_HOME = 0x24,

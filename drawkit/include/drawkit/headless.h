@@ -45,6 +45,9 @@ struct Config {
     // while a key is held presses it at every query), and 0x0001 alone for a tap that began and
     // ended since the previous query.
     std::function<std::uint16_t(int vk)> keys;
+    // The result of each pointer() query; {0, 0, false}, never over the canvas, when empty. The
+    // mouse buttons are keys: VK_LBUTTON, VK_RBUTTON and VK_MBUTTON.
+    std::function<Pointer()> pointer;
     // Sees every operation before it runs.
     std::function<void(const Call&)> onCall;
     // The run unwinds out of main at the first operation past either limit; 0 is no limit.

@@ -1,7 +1,5 @@
 #include "core/keys.h"
 
-#include "drawkit/drawkit.h"
-
 namespace drawkit {
 namespace {
 
@@ -49,6 +47,21 @@ std::uint16_t KeyTable::query(int vk) {
     std::uint16_t state = down_[vk].load() ? 0x8000 : 0;
     if (pressed_[vk].exchange(false)) state |= 0x0001;
     return state;
+}
+
+void PointerState::over(int x, int y) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    pointer_ = {x, y, true};
+}
+
+void PointerState::left() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    pointer_.over = false;
+}
+
+Pointer PointerState::get() const {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return pointer_;
 }
 
 }  // namespace drawkit

@@ -1,9 +1,13 @@
-// The key table behind GetAsyncKeyState: written by the window thread, read by the program.
+// The key table behind GetAsyncKeyState and the pointer behind pointer(): written by the window
+// thread, read by the program.
 #pragma once
 
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <mutex>
+
+#include "drawkit/drawkit.h"
 
 namespace drawkit {
 
@@ -25,6 +29,21 @@ class KeyTable {
     std::array<std::atomic<bool>, 256> pressed_{};
 };
 
+// Where the pointer is on the canvas: the last canvas pixel it was over, and whether it is over
+// the canvas now.
+class PointerState {
+  public:
+    // The pointer is over canvas pixel (x, y).
+    void over(int x, int y);
+    // It left the canvas; its position stays the last one over it.
+    void left();
+    Pointer get() const;
+
+  private:
+    mutable std::mutex mutex_;
+    Pointer pointer_{0, 0, false};
+};
+
 // A program that only polls keys, calling nothing else of the kit, is waiting for a key: after
 // kFreePolls such queries in a row, each further one first gives up the core for kPauseMs, so
 // that the wait does not take a whole core. The program thread's own.
@@ -32,7 +51,7 @@ class KeyPollBackoff {
   public:
     static constexpr int kFreePolls = 100;
     static constexpr int kPauseMs = 4;
-    // A key query: the milliseconds to give up first (0 for none).
+    // A key or pointer query: the milliseconds to give up first (0 for none).
     int query() { return ++polls_ > kFreePolls ? kPauseMs : 0; }
     // Any other operation.
     void other() { polls_ = 0; }

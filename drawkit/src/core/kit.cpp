@@ -67,7 +67,7 @@ Area keepArea(int pad, const Canvas& canvas) {
 Canvas& ready(const Call& call) {
     backend::enter(call);
     Kit& k = kit();
-    if (call.op != Op::key) k.keyPolls.other();
+    if (call.op != Op::key && call.op != Op::pointer) k.keyPolls.other();
     Canvas* canvas = k.handoff.canvas();
     if (!canvas) backend::fail(kNoWindow);
     return *canvas;
@@ -227,6 +227,12 @@ void clear() {
     ready({Op::clear, {}, nullptr, nullptr, 0});
     const Kit& k = kit();
     kit().handoff.draw(0, 1 << 30, [&](Canvas& c) { c.clear(k.fill); });
+}
+
+Pointer pointer() {
+    ready({Op::pointer, {}, nullptr, nullptr, 0});
+    if (const int pause = kit().keyPolls.query()) backend::idle(pause);
+    return backend::pointer();
 }
 
 void sleep(int milliseconds) {

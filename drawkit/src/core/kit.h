@@ -71,6 +71,7 @@ void sleep(int milliseconds);
 // Gives up the core for a while: the program only polls keys.
 void idle(int milliseconds);
 std::uint16_t key(int vk);
+Pointer pointer();
 // Reports a kit failure and ends the run.
 [[noreturn]] void fail(const char* message);
 }  // namespace backend

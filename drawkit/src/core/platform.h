@@ -53,8 +53,13 @@ class WindowEvents {
     virtual void screenChanged() = 0;
     // The window lost the keyboard: every key is up.
     virtual void focusLost() = 0;
-    // A key went down or up, as its virtual-key code (0: a key the kit does not map).
+    // A key went down or up, as its virtual-key code (0: a key the kit does not map); a mouse
+    // button pressed over the window, or let go, as VK_LBUTTON, VK_RBUTTON or VK_MBUTTON.
     virtual void key(int vk, bool down) = 0;
+    // The pointer is at (x, y) in window pixels from the client area's top-left corner, over the
+    // client area or not (over false: it left, the position is its last one or where a held
+    // button dragged it). The core maps it to the canvas.
+    virtual void pointer(int x, int y, bool over) = 0;
     // The window or its display is gone: the core reports reason and ends the process (exit 1).
     [[noreturn]] virtual void lost(const std::string& reason) = 0;
     // Inside ask(): the platform's own loop handled the drawing window's events; the core

@@ -208,6 +208,13 @@ void WindowThread::key(int vk, bool down) {
         kit().keys.release(vk);
 }
 
+// The canvas pixel under window pixel (x, y): the one whose area holds the pixel's centre, at the
+// size the window shows the canvas.
+void WindowThread::pointer(int x, int y, bool over) {
+    if (!over || x < 0 || y < 0 || x >= shownWidth_ || y >= shownHeight_) return pointer_.left();
+    pointer_.over(int((x + 0.5) * width_ / shownWidth_), int((y + 0.5) * height_ / shownHeight_));
+}
+
 void WindowThread::lost(const std::string& reason) {
     report(reason);
     endProcess(1);
@@ -252,6 +259,8 @@ void sleep(int milliseconds) { windowThread().sleep(milliseconds); }
 void idle(int milliseconds) { sleepUntil(Clock::now() + std::chrono::milliseconds(milliseconds)); }
 
 std::uint16_t key(int vk) { return windowThread().keyState(vk, kit().keys); }
+
+Pointer pointer() { return windowThread().pointer(); }
 
 void fail(const char* message) { windowThread().fail(message); }
 

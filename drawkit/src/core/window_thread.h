@@ -58,6 +58,7 @@ class WindowThread final : public WindowEvents {
     [[noreturn]] void fail(const char* message);
     // A key query of the program's, which the platform answers (from table by default).
     std::uint16_t keyState(int vk, KeyTable& table) { return platform_->keyState(vk, table); }
+    Pointer pointer() const { return pointer_.get(); }
 
     // --- Any thread -------------------------------------------------------------------------
     // Hands over what the program wrote to stdout, then ends the process at once.
@@ -72,6 +73,7 @@ class WindowThread final : public WindowEvents {
     void screenChanged() override { refit(); }
     void focusLost() override;
     void key(int vk, bool down) override;
+    void pointer(int x, int y, bool over) override;
     [[noreturn]] void lost(const std::string& reason) override;
     void idle() override;
 
@@ -92,6 +94,7 @@ class WindowThread final : public WindowEvents {
     StdoutCapture capture_;
     Parking parking_;
     Picture picture_;
+    PointerState pointer_;
 
     bool attempted_ = false;
     std::thread thread_;

@@ -1,5 +1,6 @@
-// The headless backend: no window and no wall clock. Sleep advances a virtual clock, keys come
-// from the caller, stdout is kept byte for byte, and a budget unwinds the program's main.
+// The headless backend: no window and no wall clock. Sleep advances a virtual clock, keys and the
+// pointer come from the caller, stdout is kept byte for byte, and a budget unwinds the program's
+// main.
 #include "drawkit/headless.h"
 
 #include <vector>
@@ -72,6 +73,11 @@ void idle(int) {}
 std::uint16_t key(int vk) {
     const Session& s = session();
     return s.active && s.config.keys ? s.config.keys(vk) : 0;
+}
+
+Pointer pointer() {
+    const Session& s = session();
+    return s.active && s.config.pointer ? s.config.pointer() : Pointer{0, 0, false};
 }
 
 void fail(const char* message) {

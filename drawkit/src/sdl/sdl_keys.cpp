@@ -1,5 +1,7 @@
-// The SDL backend's key map: SDL scancodes to Windows virtual-key codes.
+// The SDL backend's key map: SDL scancodes and mouse buttons to Windows virtual-key codes.
 #include "sdl/sdl_keys.h"
+
+#include <SDL_mouse.h>
 
 #include "drawkit/drawkit.h"
 
@@ -46,6 +48,15 @@ int vkOf(SDL_Scancode code) {
         case SDL_SCANCODE_LGUI: return VK_LWIN;
         case SDL_SCANCODE_RGUI: return VK_RWIN;
         case SDL_SCANCODE_APPLICATION: return VK_APPS;
+        default: return 0;
+    }
+}
+
+int vkOfButton(Uint8 button) {
+    switch (button) {
+        case SDL_BUTTON_LEFT: return VK_LBUTTON;
+        case SDL_BUTTON_RIGHT: return VK_RBUTTON;
+        case SDL_BUTTON_MIDDLE: return VK_MBUTTON;
         default: return 0;
     }
 }

@@ -132,11 +132,22 @@ void SdlPlatform::handle(const SDL_Event& event) {
     switch (event.type) {
         case SDL_KEYDOWN:
         case SDL_KEYUP: events_->key(vkOf(event.key.keysym.scancode), event.type == SDL_KEYDOWN); break;
+        // Buttons count as keys do: only while the window has the keyboard.
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            if (event.button.which != SDL_TOUCH_MOUSEID && SDL_GetKeyboardFocus() == window_)
+                events_->key(vkOfButton(event.button.button), event.type == SDL_MOUSEBUTTONDOWN);
+            break;
+        case SDL_MOUSEMOTION:
+            if (event.motion.which != SDL_TOUCH_MOUSEID)
+                events_->pointer(event.motion.x, event.motion.y, SDL_GetMouseFocus() == window_);
+            break;
         case SDL_QUIT: events_->closeAsked(); break;
         case SDL_WINDOWEVENT:
             switch (event.window.event) {
                 case SDL_WINDOWEVENT_CLOSE: events_->closeAsked(); break;
                 case SDL_WINDOWEVENT_FOCUS_LOST: events_->focusLost(); break;
+                case SDL_WINDOWEVENT_LEAVE: events_->pointer(0, 0, false); break;
                 case SDL_WINDOWEVENT_EXPOSED:
                 case SDL_WINDOWEVENT_SHOWN:
                 case SDL_WINDOWEVENT_SIZE_CHANGED: events_->exposed(); break;

@@ -1,11 +1,12 @@
 // The Win32 window platform: the drawing window, its message loop, its picture through GDI, the
 // close question in the system's message box, and the system menu's "Show Console" and "About
 // Library...". Only Win32 calls; the window thread that makes them is the core's
-// (core/window_thread.h). The program's key queries read the system's keyboard state, less the
-// keys of the kit's boxes and menus (win32/win32_keys.h).
+// (core/window_thread.h). The program's key queries read the system's keyboard state, mouse
+// buttons included, less the keys of the kit's boxes and menus (win32/win32_keys.h).
 #include "windows/gdi.h"  // <windows.h> first
 
 #include <mmsystem.h>
+#include <windowsx.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -87,6 +88,7 @@ class Win32Platform final : public Platform {
     HWND window_ = nullptr;
     HDC dc_ = nullptr;  // the window's own device context
     HANDLE wakeEvent_ = nullptr;
+    bool tracking_ = false;  // WM_MOUSELEAVE is asked for
     int shownWidth_ = 0, shownHeight_ = 0;
     std::vector<std::uint32_t> frame_;  // the picture as shown: canvas and console
     KeyMask keys_;
@@ -163,6 +165,18 @@ LRESULT Win32Platform::handle(HWND hwnd, UINT message, WPARAM w, LPARAM l) {
             EndPaint(hwnd, &paint);
             return 0;
         }
+        // The pointer, in client pixels; WM_MOUSELEAVE comes once after each TrackMouseEvent.
+        case WM_MOUSEMOVE:
+            if (!tracking_) {
+                TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, hwnd, 0};
+                tracking_ = TrackMouseEvent(&track) != FALSE;
+            }
+            events_->pointer(GET_X_LPARAM(l), GET_Y_LPARAM(l), true);
+            return 0;
+        case WM_MOUSELEAVE:
+            tracking_ = false;
+            events_->pointer(0, 0, false);
+            return 0;
         case WM_SYSCOMMAND:
             if (menu_.command(w)) return 0;
             break;

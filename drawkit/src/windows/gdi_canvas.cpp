@@ -2,13 +2,16 @@
 // so every pixel is untouched or takes the drawing colour, and text drawn twice erases exactly.
 // The geometry is the Cairo canvas's: a box covers its pixels from the smaller coordinate up to,
 // not including, the larger; a 1-pixel outline lies on the box's outermost pixels; boxes of at
-// most two pixels across are all outline. Polygons fill even-odd (ALTERNATE).
+// most two pixels across are all outline. Polygons fill even-odd (ALTERNATE). Outlines wider
+// than a pixel are the kit's own, as Cairo strokes them (GDI's wide pens reach up to a pixel
+// farther on slants and curves, and miss pixels of round corners).
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
 #include "core/canvas.h"
+#include "core/clip.h"
 #include "core/cp1251.h"
 #include "core/font.h"
 #include "windows/gdi.h"
@@ -86,11 +89,17 @@ class GdiCanvas final : public Canvas {
         return true;
     }
 
+    // A shape with a wide outline is drawn first with a 1-pixel outline in the fill colour, so
+    // that the fill reaches its path, then stroked along the path through the centres of its
+    // border pixels.
     void rectangle(const Box& box, const Pen& pen, Colour fill) override {
         if (smallBox(box, pen)) return;
         use(pen, fill);
         gdi::Rectangle(dib_.dc, box.left, box.top, box.right, box.bottom);
         gdi::GdiFlush();
+        if (pen.width < 2) return;
+        const double l = box.left + 0.5, t = box.top + 0.5, r = box.right - 0.5, b = box.bottom - 0.5;
+        stroke({{l, t}, {r, t}, {r, b}, {l, b}}, pen);
     }
 
     void ellipse(const Box& box, const Pen& pen, Colour fill) override {
@@ -98,6 +107,12 @@ class GdiCanvas final : public Canvas {
         use(pen, fill);
         gdi::Ellipse(dib_.dc, box.left, box.top, box.right, box.bottom);
         gdi::GdiFlush();
+        if (pen.width < 2) return;
+        const double rx = (double(box.right) - box.left) / 2, ry = (double(box.bottom) - box.top) / 2;
+        const double reach = pen.width / 2.0 + 1;
+        stroke(ellipseOutline(box.left + rx, box.top + ry, rx - 0.5, ry - 0.5,
+                              {-reach, -reach, width() + reach, height() + reach}),
+               pen);
     }
 
     void polygon(const Point* points, int count, const Pen& pen, Colour fill) override {
@@ -105,6 +120,10 @@ class GdiCanvas final : public Canvas {
         corners_.resize(std::size_t(count));
         for (int i = 0; i < count; ++i) corners_[std::size_t(i)] = {points[i].x, points[i].y};
         draw(pen, fill);
+        if (pen.width < 2) return;
+        std::vector<PathPoint> centres(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i) centres[std::size_t(i)] = {points[i].x + 0.5, points[i].y + 0.5};
+        stroke(centres, pen);
     }
 
     void path(const PathPoint* points, int count, const Pen& pen, Colour fill) override {
@@ -114,6 +133,7 @@ class GdiCanvas final : public Canvas {
         for (int i = 0; i < count; ++i)
             corners_[std::size_t(i)] = {LONG(std::floor(points[i].x)), LONG(std::floor(points[i].y))};
         draw(pen, fill);
+        if (pen.width >= 2) stroke(std::vector<PathPoint>(points, points + count), pen);
     }
 
     void text(int x, int y, const char* cp1251, Colour colour) override {
@@ -152,23 +172,67 @@ class GdiCanvas final : public Canvas {
         return true;
     }
 
+    // The closed path's outline, pen.width wide: every pixel whose centre lies within half the
+    // width of the path, which is the union of a capsule round each edge (round joins). A centre
+    // on the outline's border counts on its top and left sides, as in Cairo's rasteriser.
+    void stroke(const std::vector<PathPoint>& path, const Pen& pen) {
+        const Colour c = pen.colour;
+        const std::uint32_t word = (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF);  // DIBs are 0x00RRGGBB
+        for (std::size_t i = 0; i < path.size(); ++i)
+            capsule(path[i], path[(i + 1) % path.size()], pen.width / 2.0, word);
+    }
+
+    void capsule(const PathPoint& a, const PathPoint& b, double radius, std::uint32_t word) {
+        const double dx = b.x - a.x, dy = b.y - a.y, length = std::hypot(dx, dy);
+        const double nx = length > 0 ? -dy / length * radius : 0, ny = length > 0 ? dx / length * radius : 0;
+        // The band along the edge, as a quadrilateral; the discs at the ends round it off.
+        const PathPoint band[4] = {
+            {a.x + nx, a.y + ny}, {b.x + nx, b.y + ny}, {b.x - nx, b.y - ny}, {a.x - nx, a.y - ny}};
+        const double top = std::min(a.y, b.y) - radius, bottom = std::max(a.y, b.y) + radius;
+        const int first = int(std::clamp(std::floor(top), 0.0, double(height())));
+        const int last = int(std::clamp(std::ceil(bottom), 0.0, double(height())));
+        for (int y = first; y < last; ++y) {
+            // Just below the row's centre: a border through the centre is in on top, out below.
+            const double at = y + 0.5 + 1e-9;
+            double from = 1e300, to = -1e300;
+            for (const PathPoint& end : {a, b}) {
+                const double h = radius * radius - (at - end.y) * (at - end.y);
+                if (h <= 0) continue;
+                from = std::min(from, end.x - std::sqrt(h));
+                to = std::max(to, end.x + std::sqrt(h));
+            }
+            for (int k = 0; length > 0 && k < 4; ++k) {
+                const PathPoint& p = band[k];
+                const PathPoint& q = band[(k + 1) % 4];
+                if ((p.y <= at) == (q.y <= at)) continue;
+                const double x = p.x + (at - p.y) * (q.x - p.x) / (q.y - p.y);
+                from = std::min(from, x);
+                to = std::max(to, x);
+            }
+            // The pixels whose centres lie in [from, to).
+            const int left = int(std::clamp(std::ceil(from - 0.5), 0.0, double(width())));
+            const int right = int(std::clamp(std::ceil(to - 0.5), 0.0, double(width())));
+            std::uint32_t* row = dib_.bits + std::size_t(y) * width();
+            if (left < right) std::fill(row + left, row + right, word);
+        }
+    }
+
     void draw(const Pen& pen, Colour fill) {
         use(pen, fill);
         gdi::Polygon(dib_.dc, corners_.data(), int(corners_.size()));
         gdi::GdiFlush();
     }
 
-    // Selects a pen and a brush of these colours, made again only when they change. A pen wider
-    // than a pixel is geometric and joins round, as the Cairo canvas's outlines do: no corner
-    // reaches more than half its width past the path, which the kit's changed rows rely on.
+    // Selects a pen and a brush of these colours, made again only when they change: the 1-pixel
+    // pen of the outline, or for a wider outline one of the fill colour, which stroke() covers.
     void use(const Pen& pen, Colour fill) {
-        if (!pen_ || pen.colour != penColour_ || pen.width != penWidth_) {
-            HPEN made = gdi::CreatePen(PS_SOLID, std::max(pen.width, 1), pen.colour);
+        const Colour line = pen.width < 2 ? pen.colour : fill;
+        if (!pen_ || line != penColour_) {
+            HPEN made = gdi::CreatePen(PS_SOLID, 1, line);
             gdi::SelectObject(dib_.dc, made);
             if (pen_) gdi::DeleteObject(pen_);
             pen_ = made;
-            penColour_ = pen.colour;
-            penWidth_ = pen.width;
+            penColour_ = line;
         }
         if (!brush_ || fill != fillColour_) {
             HBRUSH made = gdi::CreateSolidBrush(fill);
@@ -184,7 +248,6 @@ class GdiCanvas final : public Canvas {
     HPEN pen_ = nullptr;
     HBRUSH brush_ = nullptr;
     Colour penColour_ = 0, fillColour_ = 0;
-    int penWidth_ = 0;
     std::vector<POINT> corners_;
 };
 
