@@ -7,6 +7,8 @@
 #   ./project.sh pictures                    draws docs/*.png, the README's pictures
 #   ./project.sh windows [test]              cross-builds the .exe files (and tests them under Wine)
 #   ./project.sh package                     makes the Debian packages in the build folder
+#   ./project.sh web [build]                 builds the programs' web pages in build-web and serves
+#                                            them on http://127.0.0.1:8022/ (WEB_PORT), or only builds
 # JOBS=N sets how many build and test jobs run at once (every core unless set).
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -19,6 +21,14 @@ BENCH_PACKAGES=(libbenchmark-dev)
 # Windows: the mingw-w64 cross compiler (POSIX threads) and Wine to run the .exe files.
 WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix wine wine64)
 WINDOWS_BUILD_DIR=${WINDOWS_BUILD_DIR:-build-windows}
+# The browser: Debian's emscripten, and Chromium with Node.js for the pages' tests (puppeteer-core
+# from the npm registry, by tests/web/package-lock.json). npm only where no npm is installed
+# (Node.js from elsewhere brings its own).
+WEB_PACKAGES=(emscripten cmake make patch fonts-dejavu-core)
+WEB_TEST_PACKAGES=(chromium nodejs)
+command -v npm >/dev/null || WEB_TEST_PACKAGES+=(npm)
+WEB_BUILD_DIR=${WEB_BUILD_DIR:-build-web}
+WEB_PORT=${WEB_PORT:-8022}
 BUILD_DIR=${BUILD_DIR:-build}
 # Build and test jobs: JOBS, else CMake's own CMAKE_BUILD_PARALLEL_LEVEL, else every core.
 JOBS=${JOBS:-${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc 2>/dev/null || echo 2)}}
@@ -41,6 +51,23 @@ build() {
   cmake --build "$BUILD_DIR" -j "$JOBS"
 }
 
+# The pages, built with emscripten into WEB_BUILD_DIR; its JavaScript optimiser needs Debian's
+# acorn, in /usr/share/nodejs.
+build_web() {
+  NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B "$WEB_BUILD_DIR" -DCMAKE_BUILD_TYPE=Release >/dev/null
+  NODE_PATH=/usr/share/nodejs cmake --build "$WEB_BUILD_DIR" -j "$JOBS"
+}
+
+# puppeteer-core for the pages' tests, as the lock file says, in the build folder's web-tests/.
+install_web_test_modules() {
+  local dir="$BUILD_DIR/web-tests"
+  mkdir -p "$dir"
+  if ! cmp -s tests/web/package-lock.json "$dir/package-lock.json" || [ ! -d "$dir/node_modules" ]; then
+    cp tests/web/package.json tests/web/package-lock.json "$dir/"
+    (cd "$dir" && npm ci --no-audit --no-fund --loglevel=error)
+  fi
+}
+
 # The .exe files and their Wine tests, cross-built with mingw-w64 into WINDOWS_BUILD_DIR.
 build_windows() {
   cmake -S . -B "$WINDOWS_BUILD_DIR" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -58,9 +85,15 @@ case "${1:-run}" in
     ;;
   test)
     # Linux and Windows: the Wine tests of the cross-built .exe files run as one test of the suite.
-    install_missing "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}" googletest
+    # The pages in headless Chromium too.
+    install_missing "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}" googletest \
+      "${WEB_PACKAGES[@]}" "${WEB_TEST_PACKAGES[@]}"
     build_windows
-    build -DDRAWKIT_TESTS=ON -DDRAWKIT_WINDOWS_BUILD="$(cd "$WINDOWS_BUILD_DIR" && pwd)"
+    build_web
+    mkdir -p "$BUILD_DIR"
+    install_web_test_modules
+    build -DDRAWKIT_TESTS=ON -DDRAWKIT_WINDOWS_BUILD="$(cd "$WINDOWS_BUILD_DIR" && pwd)" \
+      -DDRAWKIT_WEB_BUILD="$(cd "$WEB_BUILD_DIR" && pwd)"
     cd "$BUILD_DIR"
     exec ctest --output-on-failure --timeout 600 -j "$JOBS"
     ;;
@@ -96,8 +129,17 @@ case "${1:-run}" in
       exit "$status"
     fi
     ;;
+  web)
+    # build-web/index.html, driftpad.html and quadbounce.html: static files any web server serves.
+    install_missing "${WEB_PACKAGES[@]}"
+    build_web
+    [ "${2:-}" != build ] || exit 0
+    install_missing python3
+    echo "Serving $WEB_BUILD_DIR on http://127.0.0.1:$WEB_PORT/ (Ctrl+C stops)"
+    exec python3 -m http.server "$WEB_PORT" --bind 127.0.0.1 --directory "$WEB_BUILD_DIR"
+    ;;
   *)
-    echo "usage: $0 run [driftpad|quadbounce] | test | bench [soak seconds] | pictures | windows [test] | package" >&2
+    echo "usage: $0 run [driftpad|quadbounce] | test | bench [soak seconds] | pictures | windows [test] | package | web [build]" >&2
     exit 2
     ;;
 esac

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
 
 namespace drawkit {
 
@@ -20,9 +19,9 @@ void Pause::operator()(int milliseconds) {
     if (milliseconds <= 0) return;
     const auto deadline = steady_clock::now() + std::chrono::milliseconds(milliseconds);
     const auto wake = deadline - nanoseconds(earlyNs(milliseconds));
-    sleepUntil(wake);
+    sleep_(wake);
     learn(duration_cast<nanoseconds>(steady_clock::now() - wake).count());
-    while (steady_clock::now() < deadline) std::this_thread::yield();
+    while (steady_clock::now() < deadline) yield_();
 }
 
 }  // namespace drawkit

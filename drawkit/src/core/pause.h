@@ -2,11 +2,14 @@
 // a millisecond or more, which alone would cost a 10 ms frame loop a few per cent of its rate,
 // so the pause sleeps to just before its deadline and yields the core through the rest. How
 // early it wakes follows the overshoot it has seen, and the yielding part is bounded: at most a
-// fifth of the pause, at most 1 ms, so that a loop of short pauses stays cheap.
+// fifth of the pause, at most 1 ms, so that a loop of short pauses stays cheap. On a platform
+// without threads the sleep and the yield are the page's turns (core/window_thread.h).
 #pragma once
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
+#include <thread>
 
 namespace drawkit {
 
@@ -15,6 +18,11 @@ void sleepUntil(std::chrono::steady_clock::time_point when);
 
 class Pause {
   public:
+    using Sleep = std::function<void(std::chrono::steady_clock::time_point)>;
+    // The system's sleep and yield, unless given others.
+    Pause() = default;
+    Pause(Sleep sleep, std::function<void()> yield) : sleep_(std::move(sleep)), yield_(std::move(yield)) {}
+
     void operator()(int milliseconds);
     // How early the next pause of that length stops sleeping, in nanoseconds.
     std::int64_t earlyNs(int milliseconds) const;
@@ -26,6 +34,8 @@ class Pause {
 
   private:
     std::int64_t overshootNs_ = 200000;  // a running average of the sleep's overshoot
+    Sleep sleep_ = sleepUntil;
+    std::function<void()> yield_ = [] { std::this_thread::yield(); };
 };
 
 }  // namespace drawkit

@@ -101,6 +101,10 @@ class Platform {
   public:
     virtual ~Platform() = default;
 
+    // False where the platform has no threads of its own (a browser page): the core then makes
+    // the window thread's calls in turns on the program's thread.
+    virtual bool threaded() const { return true; }
+
     // The program's full path, UTF-8: the window's title.
     virtual std::string programPath() = 0;
     // Makes the window for a width x height canvas, not yet shown, titled title; centred: the

@@ -42,7 +42,10 @@ bool WindowThread::open(int width, int height, bool centred) {
     std::string scaleError;
     userScale_ = userScale(std::getenv("DRAWKIT_SCALE"), scaleError);
     if (!scaleError.empty()) note(scaleError);
-    thread_ = std::thread([this] { run(); });
+    if (threaded_)
+        thread_ = std::thread([this] { run(); });
+    else
+        started_.set_value(startWindow());
     // Returning from main or exit() ends the libraries under a window thread that may be inside
     // one of them: this parks it first. The stdout capture's own handler, registered later, has
     // handed its text over by then.
@@ -55,8 +58,12 @@ bool WindowThread::open(int width, int height, bool centred) {
     if (!startError.empty() || !surfaces) {
         report(startError.empty() ? surfaceError : startError);
         kit().handoff.install(nullptr);
-        go_.set_value(false);
-        thread_.join();
+        if (threaded_) {
+            go_.set_value(false);
+            thread_.join();
+        } else if (startError.empty()) {
+            platform_->abandon();
+        }
         return false;
     }
     platform_->stdoutBegins();
@@ -68,14 +75,34 @@ bool WindowThread::open(int width, int height, bool centred) {
         },
         stdoutClosed ? StdoutCapture::Echo::none : StdoutCapture::Echo::original, captureError);
     if (!captured) note(captureError + "; the window shows no console text");
-    go_.set_value(true);
+    if (threaded_)
+        go_.set_value(true);
+    else
+        showWindow();
     return true;
 }
 
 void WindowThread::enter(bool pause) {
     gate_.pass();
     capture_.nudge();
-    if (pause) stats_.pauseBegins(nanoseconds(Clock::now()));
+    if (pause) {
+        stats_.pauseBegins(nanoseconds(Clock::now()));
+    } else if (!threaded_ && pace_ && Clock::now() - lastTurn_ >= kTurnGap) {
+        turn(Clock::duration::zero());
+    }
+}
+
+void WindowThread::rest(int milliseconds) {
+    const auto until = Clock::now() + std::chrono::milliseconds(milliseconds);
+    if (threaded_)
+        sleepUntil(until);
+    else
+        turnsUntil(until);
+}
+
+void WindowThread::turnsUntil(Clock::time_point until) {
+    if (!pace_) return sleepUntil(until);
+    for (auto now = Clock::now(); now < until; now = Clock::now()) turn(until - now);
 }
 
 void WindowThread::sleep(int milliseconds) {
@@ -109,37 +136,42 @@ void WindowThread::park() {
     });
 }
 
-void WindowThread::run() {
+std::string WindowThread::startWindow() {
     const std::string error = platform_->start(width_, height_, centred_, title_, *this);
-    if (!error.empty()) {
-        started_.set_value(error);
-        return;
-    }
-    kit().handoff.setWake([this] { platform_->wake(); });
-    started_.set_value(std::string());
-    if (!go_.get_future().get()) {
-        platform_->abandon();
-        return;
-    }
+    if (error.empty()) kit().handoff.setWake([this] { platform_->wake(); });
+    return error;
+}
+
+void WindowThread::showWindow() {
     // The size it shows at: first as the screen's usable area allows with the frame known so far,
     // then again with the frame the window manager put round it, once that is known.
     fit(platform_->screen());
     platform_->show();
     refit();
-    loop();
+    pace_.emplace(kit(), stats_);
 }
 
-void WindowThread::loop() {
-    Pace pace(kit(), stats_);
-    for (;;) {
-        // Waits for an event, a wake-up, the end of a repaint gap or the next blink phase.
-        platform_->wait(pace.beginWait());
-        kit().handoff.endWait();
-        parking_.parkIfAsked();
-        if (closeAsked_) confirmClose();
-        bool cursor = false;
-        if (pace.due(picture_, cursor)) repaint(cursor);
+void WindowThread::run() {
+    const std::string error = startWindow();
+    started_.set_value(error);
+    if (!error.empty()) return;
+    if (!go_.get_future().get()) {
+        platform_->abandon();
+        return;
     }
+    showWindow();
+    for (;;) turn(Clock::duration::max());
+}
+
+void WindowThread::turn(Clock::duration longest) {
+    // Waits for an event, a wake-up, the end of a repaint gap or the next blink phase.
+    platform_->wait(std::min(pace_->beginWait(), longest));
+    kit().handoff.endWait();
+    parking_.parkIfAsked();
+    if (closeAsked_) confirmClose();
+    bool cursor = false;
+    if (pace_->due(picture_, cursor)) repaint(cursor);
+    lastTurn_ = Clock::now();
 }
 
 // The surface keeps the last frame, so a repaint redraws only the rows where the canvas, the
@@ -256,7 +288,7 @@ void enter(const Call& call) { windowThread().enter(call.op == Op::sleep); }
 
 void sleep(int milliseconds) { windowThread().sleep(milliseconds); }
 
-void idle(int milliseconds) { sleepUntil(Clock::now() + std::chrono::milliseconds(milliseconds)); }
+void idle(int milliseconds) { windowThread().rest(milliseconds); }
 
 std::uint16_t key(int vk) { return windowThread().keyState(vk, kit().keys); }
 

@@ -15,6 +15,13 @@
 //   exit); ask if the close was asked; if pace.due(): repaint = handoff.beginRepaint(),
 //   platform.surface(), picture.compose() (which copies the changed rows under the canvas
 //   lock), platform.present(), statistics.
+// In turns, where the platform has no threads (the page)
+//   The same passes (turn()) run on the program thread inside its kit calls: open() starts and
+//   shows the window itself; a pause, and a program's key polls that rest, are turns until their
+//   end, each wait no longer than what is left (the page runs in the waits); any other call
+//   takes a turn that does not wait when kTurnGap has passed since the last, so that a program
+//   that never pauses still gives the page its events and its picture. The close question is
+//   asked inside the call that took the turn, which is the gate.
 // Closing
 //   closeAsked() holds the close gate (the program thread waits at its next kit call) and asks;
 //   OK ends the process with 0 after handing stdout on, a failure to ask ends it with 1, Cancel
@@ -31,11 +38,13 @@
 #include <chrono>
 #include <future>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
 #include "core/capture.h"
 #include "core/gate.h"
+#include "core/pace.h"
 #include "core/parking.h"
 #include "core/pause.h"
 #include "core/picture.h"
@@ -46,7 +55,12 @@ namespace drawkit {
 
 class WindowThread final : public WindowEvents {
   public:
-    explicit WindowThread(std::unique_ptr<Platform> platform) : platform_(std::move(platform)) {}
+    explicit WindowThread(std::unique_ptr<Platform> platform)
+        : platform_(std::move(platform)), threaded_(platform_->threaded()) {
+        if (!threaded_)
+            pause_ = Pause([this](Clock::time_point until) { turnsUntil(until); },
+                           [this] { turn(Clock::duration::zero()); });
+    }
 
     // --- Program thread ---------------------------------------------------------------------
     // Opens the window for a canvas of width x height; false after the reason was reported.
@@ -54,6 +68,8 @@ class WindowThread final : public WindowEvents {
     // At every kit call, before it touches anything.
     void enter(bool pause);
     void sleep(int milliseconds);
+    // Gives up the core for a while (a program that only polls keys).
+    void rest(int milliseconds);
     // A fatal kit error: stderr and the platform's box, then exit 1.
     [[noreturn]] void fail(const char* message);
     // A key query of the program's, which the platform answers (from table by default).
@@ -78,8 +94,18 @@ class WindowThread final : public WindowEvents {
     void idle() override;
 
   private:
+    using Clock = std::chrono::steady_clock;
+    // A turn comes at least this often from the kit calls of a program that never pauses.
+    static constexpr Clock::duration kTurnGap = std::chrono::milliseconds(10);
+
+    // Makes the window: "" or the reason it failed.
+    std::string startWindow();
+    // Fits and shows it; the loop may run from then on.
+    void showWindow();
     void run();
-    void loop();
+    // One pass of the loop, its wait no longer than longest.
+    void turn(Clock::duration longest);
+    void turnsUntil(Clock::time_point until);
     void repaint(bool cursor);
     void confirmClose();
     // Sizes the window for the canvas on this screen and places it (centred when asked); again
@@ -88,6 +114,7 @@ class WindowThread final : public WindowEvents {
     void refit();
 
     const std::unique_ptr<Platform> platform_;
+    const bool threaded_;
     CloseGate gate_;
     Pause pause_;
     Stats stats_;
@@ -96,6 +123,8 @@ class WindowThread final : public WindowEvents {
     Picture picture_;
     PointerState pointer_;
 
+    std::optional<Pace> pace_;  // once the window is shown
+    Clock::time_point lastTurn_{};
     bool attempted_ = false;
     std::thread thread_;
     std::promise<std::string> started_;  // empty when the window exists

@@ -1,0 +1,150 @@
+# The browser build (emcmake cmake): the libraries the kit draws with on Linux (cairo with its
+# image surface and FreeType fonts, pixman, FreeType, and libpng with zlib for cairo's PNG
+# functions), built for WebAssembly from Debian's upstream tarballs, each checked against the
+# SHA-256 its Debian source package lists. They are built once into the build folder
+# (web-libraries/); later builds find them done. The pages go to the build folder's top.
+include(ExternalProject)
+
+set(DRAWKIT_DEBIAN_MIRROR "http://deb.debian.org/debian" CACHE STRING "Debian mirror for the web build's library sources")
+find_program(EMCONFIGURE emconfigure REQUIRED)
+find_program(EMMAKE emmake REQUIRED)
+find_program(PATCH patch REQUIRED)
+
+set(WEB_LIBS_PREFIX ${CMAKE_BINARY_DIR}/web-libraries)
+set(WEB_LIBS_DOWNLOADS ${CMAKE_BINARY_DIR}/web-downloads)
+# emscripten's JavaScript optimiser needs acorn, which Debian keeps in /usr/share/nodejs.
+set(WEB_ENV ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
+set(WEB_CFLAGS "-O2")
+set(WEB_CONFIGURE ${WEB_ENV} ${EMCONFIGURE} <SOURCE_DIR>/configure --host=wasm32-unknown-emscripten
+  --prefix=${WEB_LIBS_PREFIX} --disable-shared --enable-static)
+set(WEB_MAKE ${WEB_ENV} ${EMMAKE} make -j6)
+
+# name, the tarball's path under the mirror's pool/main, its SHA-256 (from the package's .dsc).
+function(web_source name path sha256)
+  set(${name}_URL ${DRAWKIT_DEBIAN_MIRROR}/pool/main/${path} PARENT_SCOPE)
+  set(${name}_HASH SHA256=${sha256} PARENT_SCOPE)
+endfunction()
+web_source(ZLIB z/zlib/zlib_1.2.13.dfsg.orig.tar.bz2 71feb7947e3c00ef125f83b79a4e529bde31171e5babe48b391f06758d1ab0a1)
+web_source(PNG libp/libpng1.6/libpng1.6_1.6.39.orig.tar.gz a00e9d2f2f664186e4202db9299397f851aea71b36a35e74910b8820e380d441)
+web_source(PIXMAN p/pixman/pixman_0.42.2.orig.tar.gz ea1480efada2fd948bc75366f7c349e1c96d3297d09a3fe62626e38e234a625e)
+web_source(FREETYPE f/freetype/freetype_2.12.1+dfsg.orig.tar.xz 7dedb6b9adf331559daea614a83b8de42a753e685ec8e1c4bdb4529eb880b0d1)
+web_source(CAIRO c/cairo/cairo_1.16.0.orig.tar.xz 5e7b29b3f113ef870d1e3ecf8adf21f923396401604bda16d44be45e66052331)
+
+set(WEB_PROJECT_ARGS DOWNLOAD_DIR ${WEB_LIBS_DOWNLOADS} BUILD_IN_SOURCE 1 INSTALL_DIR ${WEB_LIBS_PREFIX}
+  DOWNLOAD_EXTRACT_TIMESTAMP 1 LOG_CONFIGURE 1 LOG_BUILD 1 LOG_INSTALL 1 LOG_OUTPUT_ON_FAILURE 1)
+
+ExternalProject_Add(web_zlib URL ${ZLIB_URL} URL_HASH ${ZLIB_HASH} ${WEB_PROJECT_ARGS}
+  CONFIGURE_COMMAND ${CMAKE_COMMAND} -E env CFLAGS=${WEB_CFLAGS} NODE_PATH=/usr/share/nodejs
+    ${EMCONFIGURE} ./configure --static --prefix=${WEB_LIBS_PREFIX}
+  BUILD_COMMAND ${WEB_MAKE} libz.a
+  INSTALL_COMMAND ${WEB_MAKE} install
+  BUILD_BYPRODUCTS ${WEB_LIBS_PREFIX}/lib/libz.a)
+
+ExternalProject_Add(web_png URL ${PNG_URL} URL_HASH ${PNG_HASH} ${WEB_PROJECT_ARGS} DEPENDS web_zlib
+  CONFIGURE_COMMAND ${WEB_CONFIGURE} --disable-tools --disable-tests CFLAGS=${WEB_CFLAGS}
+    CPPFLAGS=-I${WEB_LIBS_PREFIX}/include LDFLAGS=-L${WEB_LIBS_PREFIX}/lib
+  BUILD_COMMAND ${WEB_MAKE} libpng16.la
+  INSTALL_COMMAND ${WEB_MAKE} install-libLTLIBRARIES install-nodist_pkgincludeHEADERS install-pkgincludeHEADERS
+    install-header-links install-library-links
+  BUILD_BYPRODUCTS ${WEB_LIBS_PREFIX}/lib/libpng16.a)
+
+# No SIMD of any processor, no OpenMP: plain C.
+ExternalProject_Add(web_pixman URL ${PIXMAN_URL} URL_HASH ${PIXMAN_HASH} ${WEB_PROJECT_ARGS}
+  CONFIGURE_COMMAND ${WEB_CONFIGURE} --disable-openmp --disable-loongson-mmi --disable-mmx --disable-sse2
+    --disable-ssse3 --disable-vmx --disable-arm-simd --disable-arm-neon --disable-arm-iwmmxt --disable-mips-dspr2
+    --disable-gcc-inline-asm --disable-libpng --disable-gtk CFLAGS=${WEB_CFLAGS}
+  BUILD_COMMAND ${WEB_MAKE} -C pixman
+  INSTALL_COMMAND ${WEB_MAKE} -C pixman install
+  BUILD_BYPRODUCTS ${WEB_LIBS_PREFIX}/lib/libpixman-1.a)
+
+# The zlib above, not FreeType's own copy of it, which would be linked twice.
+ExternalProject_Add(web_freetype URL ${FREETYPE_URL} URL_HASH ${FREETYPE_HASH} ${WEB_PROJECT_ARGS} DEPENDS web_zlib
+  CONFIGURE_COMMAND ${WEB_CONFIGURE} --with-zlib=yes --without-bzip2 --without-png --without-harfbuzz
+    --without-brotli CFLAGS=${WEB_CFLAGS} ZLIB_CFLAGS=-I${WEB_LIBS_PREFIX}/include
+    "ZLIB_LIBS=-L${WEB_LIBS_PREFIX}/lib -lz"
+  BUILD_COMMAND ${WEB_MAKE}
+  INSTALL_COMMAND ${WEB_MAKE} install
+  BUILD_BYPRODUCTS ${WEB_LIBS_PREFIX}/lib/libfreetype.a)
+
+# The image surface and FreeType fonts only. Cairo 1.16's config.sub predates emscripten (pixman's
+# knows it), its float-order probe cannot run a cross-built program, and a build without threads
+# has no mutexes to use. With no fontconfig, a face made from FreeType's is hinted fully: the
+# patch lets a light load target hint it slightly, as Debian's fontconfig has the Linux kit's
+# face hinted, so that the glyphs' sizes and places are the desktop's.
+ExternalProject_Get_Property(web_pixman SOURCE_DIR)
+set(WEB_PIXMAN_SOURCE ${SOURCE_DIR})
+set(WEB_I ${WEB_LIBS_PREFIX}/include)
+set(WEB_L ${WEB_LIBS_PREFIX}/lib)
+ExternalProject_Add(web_cairo URL ${CAIRO_URL} URL_HASH ${CAIRO_HASH} ${WEB_PROJECT_ARGS}
+  DEPENDS web_png web_pixman web_freetype
+  PATCH_COMMAND ${CMAKE_COMMAND} -E copy ${WEB_PIXMAN_SOURCE}/config.sub ${WEB_PIXMAN_SOURCE}/config.guess build/
+    COMMAND ${PATCH} -p1 -i ${PROJECT_SOURCE_DIR}/drawkit/src/web/cairo-ft-slight-hinting.patch
+  CONFIGURE_COMMAND ${WEB_CONFIGURE} --disable-xlib --disable-xlib-xrender --disable-xcb --enable-png
+    --enable-ft --disable-fc --disable-script --disable-ps --disable-pdf --disable-svg --disable-pthread
+    --disable-gobject --disable-trace --disable-interpreter --disable-symbol-lookup --disable-gtk-doc
+    --disable-full-testing --disable-test-surfaces --disable-tee --disable-xml ax_cv_c_float_words_bigendian=no
+    "CFLAGS=${WEB_CFLAGS} -DCAIRO_NO_MUTEX=1"
+    "FREETYPE_CFLAGS=-I${WEB_I}/freetype2" "FREETYPE_LIBS=-L${WEB_L} -lfreetype"
+    "pixman_CFLAGS=-I${WEB_I}/pixman-1" "pixman_LIBS=-L${WEB_L} -lpixman-1"
+    png_REQUIRES=libpng16 "png_CFLAGS=-I${WEB_I}" "png_LIBS=-L${WEB_L} -lpng16 -lz"
+  BUILD_COMMAND ${WEB_MAKE} -C src
+  INSTALL_COMMAND ${WEB_MAKE} -C src install
+  BUILD_BYPRODUCTS ${WEB_L}/libcairo.a)
+
+# What the kit compiles and links against.
+add_library(drawkit_web_libraries INTERFACE)
+add_dependencies(drawkit_web_libraries web_cairo)
+target_include_directories(drawkit_web_libraries INTERFACE ${WEB_I} ${WEB_I}/cairo ${WEB_I}/freetype2)
+target_link_libraries(drawkit_web_libraries INTERFACE ${WEB_L}/libcairo.a ${WEB_L}/libpng16.a ${WEB_L}/libz.a
+  ${WEB_L}/libfreetype.a ${WEB_L}/libpixman-1.a)
+
+# The pages beside each other at the build folder's top: driftpad.html, its .js and .wasm.
+set(CMAKE_EXECUTABLE_SUFFIX ".html")
+set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+
+# A program as a page. GCC's -fexec-charset makes the programs' string literals CP1251; clang
+# knows only UTF-8, so the page compiles a CP1251 copy of the source, whose bytes clang keeps.
+function(drawkit_web_program target)
+  set_property(TARGET ${target} PROPERTY SUFFIX .html)
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(dir ${target} SOURCE_DIR)
+  get_target_property(options ${target} COMPILE_OPTIONS)
+  if(options AND "-fexec-charset=CP1251" IN_LIST options)
+    set(converted)
+    foreach(source IN LISTS sources)
+      get_filename_component(name ${source} NAME)
+      set(out ${CMAKE_BINARY_DIR}/cp1251/${target}/${name})
+      # At configure time, again whenever the source changes.
+      file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/cp1251/${target})
+      execute_process(COMMAND iconv -f UTF-8 -t CP1251 ${dir}/${source} -o ${out}.new COMMAND_ERROR_IS_FATAL ANY)
+      execute_process(COMMAND ${CMAKE_COMMAND} -E copy_if_different ${out}.new ${out} COMMAND_ERROR_IS_FATAL ANY)
+      set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${dir}/${source})
+      list(APPEND converted ${out})
+    endforeach()
+    list(REMOVE_ITEM options "-fexec-charset=CP1251")
+    set_property(TARGET ${target} PROPERTY SOURCES ${converted})
+    set_property(TARGET ${target} PROPERTY COMPILE_OPTIONS ${options} -Wno-invalid-source-encoding)
+    set_property(TARGET ${target} APPEND PROPERTY INCLUDE_DIRECTORIES ${dir})
+  endif()
+endfunction()
+
+# What every page links with: ASYNCIFY for the waits (the one import that waits is the page's);
+# emulated function pointer casts, since Cairo 1.16 calls its spline callbacks through pointers
+# cast to another type, which WebAssembly traps on; main called by the page (web_pre.js), and
+# the runtime's exit that tells the page the exit code; the page's JavaScript and template (the
+# HTML minifier of emscripten 3.1.6 fails, so it goes as written); the kit's font inside the
+# page's files.
+function(drawkit_web_page_options target)
+  set(web ${PROJECT_SOURCE_DIR}/drawkit/src/web)
+  find_file(DRAWKIT_WEB_FONT DejaVuSansMono.ttf PATHS /usr/share/fonts/truetype/dejavu NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+  target_link_options(${target} INTERFACE
+    -sASYNCIFY -sASYNCIFY_IMPORTS=drawkit_page_wait -sASYNCIFY_STACK_SIZE=65536 -sEMULATE_FUNCTION_POINTER_CASTS
+    -sENVIRONMENT=web -sMINIFY_HTML=0 -sALLOW_MEMORY_GROWTH -sEXIT_RUNTIME -sINVOKE_RUN=0
+    -sEXPORTED_FUNCTIONS=_main,_drawkit_page_stdout,_drawkit_page_stdout_log,_drawkit_page_exit
+    -sEXPORTED_RUNTIME_METHODS=ccall
+    "SHELL:--js-library ${web}/web_library.js" "SHELL:--pre-js ${web}/web_pre.js"
+    "SHELL:--shell-file ${web}/page.html" "SHELL:--embed-file ${DRAWKIT_WEB_FONT}@/fonts/DejaVuSansMono.ttf")
+  set_property(TARGET ${target} APPEND PROPERTY INTERFACE_LINK_DEPENDS
+    ${web}/web_library.js ${web}/web_pre.js ${web}/page.html)
+  configure_file(${web}/index.html ${CMAKE_BINARY_DIR}/index.html COPYONLY)
+endfunction()

@@ -1,0 +1,223 @@
+// The page's side of the web platform (web_page.h): the frame and canvas of the page template
+// (page.html), its events queued for the kit, and the waits in which the page runs while the
+// program's stack is put aside (ASYNCIFY).
+mergeInto(LibraryManager.library, {
+  $DK: {
+    events: [],
+    wakeUp: null,  // ends the wait under way
+    context: null,
+    dialogContext: null,
+    ratio: function () { return window.devicePixelRatio || 1; },
+    element: function (id) { return document.getElementById(id); },
+    // A canvas of width x height device pixels, as large on the page as they are on the screen.
+    size: function (canvas, width, height) {
+      var r = DK.ratio();
+      canvas.width = width;
+      canvas.height = height;
+      canvas.style.width = width / r + 'px';
+      canvas.style.height = height / r + 'px';
+    },
+    push: function (event) {
+      DK.events.push(event);
+      if (DK.wakeUp) DK.wakeUp();
+    },
+    // Event positions in the device pixels of the element's picture.
+    at: function (element, e) {
+      var box = element.getBoundingClientRect();
+      return [Math.floor((e.clientX - box.left) * element.width / box.width),
+              Math.floor((e.clientY - box.top) * element.height / box.height)];
+    },
+    // Stops the browser from acting on keys the program may use (scrolling, Tab's focus, ...);
+    // the browser's own shortcuts with Ctrl stay theirs except Ctrl with an arrow.
+    keyEvent: function (e, down) {
+      if (!DK.listening) return;
+      DK.push({type: 1, a: down ? 1 : 0, b: e.repeat ? 1 : 0, c: e.shiftKey ? 1 : 0, code: e.code});
+      if (e.code.indexOf('Arrow') === 0 || e.code === 'Space' || e.code === 'Tab' || e.code.indexOf('Meta') === 0 ||
+          e.code === 'Enter') e.preventDefault();
+    },
+    leave: function (e) {
+      e.preventDefault();
+      e.returnValue = '';
+      return '';
+    },
+    listening: false,
+    listen: function () {
+      var canvas = DK.element('canvas');
+      var dialog = DK.element('dialog-canvas');
+      window.addEventListener('keydown', function (e) { DK.keyEvent(e, true); });
+      window.addEventListener('keyup', function (e) { DK.keyEvent(e, false); });
+      window.addEventListener('blur', function () { if (DK.listening) DK.push({type: 2}); });
+      window.addEventListener('resize', function () { if (DK.listening) DK.push({type: 4}); });
+      DK.element('close').addEventListener('click', function () { if (DK.listening) DK.push({type: 3}); });
+      canvas.addEventListener('mousemove', function (e) {
+        var p = DK.at(canvas, e);
+        if (DK.listening) DK.push({type: 5, a: p[0], b: p[1], c: 1});
+      });
+      canvas.addEventListener('mouseleave', function (e) {
+        var p = DK.at(canvas, e);
+        if (DK.listening) DK.push({type: 5, a: p[0], b: p[1], c: 0});
+      });
+      canvas.addEventListener('mousedown', function (e) {
+        if (DK.listening) DK.push({type: 6, a: e.button, b: 1});
+        e.preventDefault();
+      });
+      window.addEventListener('mouseup', function (e) { if (DK.listening) DK.push({type: 6, a: e.button, b: 0}); });
+      canvas.addEventListener('contextmenu', function (e) { e.preventDefault(); });
+      [['mousedown', 0], ['mousemove', 1], ['mouseup', 2]].forEach(function (kind) {
+        dialog.addEventListener(kind[0], function (e) {
+          var p = DK.at(dialog, e);
+          if (DK.listening) DK.push({type: 7, a: kind[1], b: p[0], c: p[1]});
+        });
+      });
+      DK.element('dialog-close').addEventListener('click', function () { if (DK.listening) DK.push({type: 8}); });
+    },
+    status: function (text, failed) {
+      var status = DK.element('status');
+      status.textContent = text;
+      status.className = failed ? 'failed' : '';
+    },
+    // The program ended: the page says so, with the exit code, once.
+    ended: function (code) {
+      if (DK.endedWith !== undefined) return;
+      DK.endedWith = code;
+      DK.listening = false;
+      window.removeEventListener('beforeunload', DK.leave);
+      DK.element('dialog').hidden = true;
+      var text = 'The program ended with exit code ' + code + '.';
+      DK.status(text + (DK.failure ? ' ' + DK.failure : ''), code !== 0);
+      console.log(text);
+      document.body.dataset.exitCode = String(code);
+    },
+  },
+
+  drawkit_page_wait__deps: ['$DK'],
+  drawkit_page_wait: function (milliseconds) {
+    return Asyncify.handleSleep(function (wakeUp) {
+      var done = false, timer = null;
+      var end = function () {
+        if (done) return;
+        done = true;
+        DK.wakeUp = null;
+        if (timer !== null) clearTimeout(timer);
+        wakeUp();
+      };
+      DK.wakeUp = end;
+      if (DK.events.length || milliseconds < 1) {
+        // A task of its own, so that the browser runs its events and paints first, without
+        // the clamping of nested timeouts.
+        var channel = new MessageChannel();
+        channel.port1.onmessage = end;
+        channel.port2.postMessage(0);
+      } else {
+        timer = setTimeout(end, milliseconds);
+      }
+    });
+  },
+
+  drawkit_page_next__deps: ['$DK'],
+  drawkit_page_next: function (out) {
+    var e = DK.events.shift();
+    HEAP32[out >> 2] = e ? e.type : 0;
+    if (!e) return;
+    HEAP32[(out >> 2) + 1] = e.a || 0;
+    HEAP32[(out >> 2) + 2] = e.b || 0;
+    HEAP32[(out >> 2) + 3] = e.c || 0;
+    stringToUTF8(e.code || '', out + 16, 32);
+  },
+
+  drawkit_page_path: function (buffer, size) {
+    var path = location.pathname;
+    try { path = decodeURIComponent(path); } catch (e) {}
+    stringToUTF8(path, buffer, size);
+  },
+
+  drawkit_page_start__deps: ['$DK'],
+  drawkit_page_start: function (title) {
+    var canvas = DK.element('canvas');
+    if (!canvas) return 0;
+    var text = UTF8ToString(title);
+    document.title = text;
+    DK.element('title').textContent = text;
+    DK.element('dialog-title').textContent = text;
+    DK.context = canvas.getContext('2d');
+    if (!DK.listened) {
+      DK.listen();
+      DK.listened = true;
+    }
+    DK.listening = true;
+    window.addEventListener('beforeunload', DK.leave);
+    return 1;
+  },
+
+  drawkit_page_stop__deps: ['$DK'],
+  drawkit_page_stop: function () {
+    DK.listening = false;
+    window.removeEventListener('beforeunload', DK.leave);
+  },
+
+  drawkit_page_screen__deps: ['$DK'],
+  drawkit_page_screen: function (usableWidth, usableHeight, frame, ratio) {
+    var r = DK.ratio();
+    var win = DK.element('window');
+    var canvas = DK.element('canvas');
+    var outer = win.getBoundingClientRect(), inner = canvas.getBoundingClientRect();
+    // The page's padding round the frame, and the status line below it, count as frame.
+    var pad = parseFloat(getComputedStyle(document.body).paddingLeft) || 0;
+    var status = DK.element('status');
+    var below = status.offsetHeight + (parseFloat(getComputedStyle(status).marginTop) || 0);
+    HEAP32[usableWidth >> 2] = Math.floor(document.documentElement.clientWidth * r);
+    HEAP32[usableHeight >> 2] = Math.floor(document.documentElement.clientHeight * r);
+    HEAP32[frame >> 2] = Math.ceil((inner.left - outer.left + pad) * r);
+    HEAP32[(frame >> 2) + 1] = Math.ceil((inner.top - outer.top + pad) * r);
+    HEAP32[(frame >> 2) + 2] = Math.ceil((outer.right - inner.right + pad) * r);
+    HEAP32[(frame >> 2) + 3] = Math.ceil((outer.bottom - inner.bottom + pad + below) * r);
+    HEAP32[ratio >> 2] = Math.round(r * 1000);
+  },
+
+  drawkit_page_resize__deps: ['$DK'],
+  drawkit_page_resize: function (width, height) {
+    DK.size(DK.element('canvas'), width, height);
+  },
+
+  drawkit_page_show__deps: ['$DK'],
+  drawkit_page_show: function () {
+    window.focus();
+  },
+
+  drawkit_page_present__deps: ['$DK'],
+  drawkit_page_present: function (rgba, width, first, last) {
+    var bytes = new Uint8ClampedArray(HEAPU8.buffer, rgba + first * width * 4, (last - first) * width * 4);
+    DK.context.putImageData(new ImageData(bytes, width, last - first), 0, first);
+  },
+
+  drawkit_page_dialog_show__deps: ['$DK'],
+  drawkit_page_dialog_show: function (title, width, height) {
+    var canvas = DK.element('dialog-canvas');
+    DK.size(canvas, width, height);
+    DK.element('dialog-title').textContent = UTF8ToString(title);
+    DK.element('dialog').hidden = false;
+    DK.dialogContext = canvas.getContext('2d');
+  },
+
+  drawkit_page_dialog_paint__deps: ['$DK'],
+  drawkit_page_dialog_paint: function (rgba, width, height) {
+    var bytes = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
+    DK.dialogContext.putImageData(new ImageData(bytes, width, height), 0, 0);
+  },
+
+  drawkit_page_dialog_hide__deps: ['$DK'],
+  drawkit_page_dialog_hide: function () { DK.element('dialog').hidden = true; },
+
+  drawkit_page_failure__deps: ['$DK'],
+  drawkit_page_failure: function (title, text) {
+    DK.failure = UTF8ToString(text);
+    DK.status(DK.failure, true);
+    console.error(UTF8ToString(title) + ': ' + DK.failure);
+  },
+
+  drawkit_page_log: function (text) { console.log(UTF8ToString(text)); },
+
+  drawkit_page_log_soon: function () {
+    setTimeout(function () { if (!ABORT) Module['_drawkit_page_stdout_log'](); }, 0);
+  },
+});

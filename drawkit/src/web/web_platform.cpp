@@ -1,0 +1,145 @@
+// The kit's window as a browser page: the canvas in a frame with the program's path as its title
+// and a close button (the page's template and web_library.js), the page's keys, pointer, focus
+// and viewport as the window's events. The page has no threads for the kit: the core runs its
+// loop in turns on the program's thread, and each wait() hands control back to the page.
+#include <emscripten.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "core/font.h"
+#include "core/platform.h"
+#include "core/present.h"
+#include "web/web_dialog.h"
+#include "web/web_keys.h"
+#include "web/web_page.h"
+
+namespace drawkit {
+namespace {
+
+class WebPlatform final : public Platform {
+  public:
+    bool threaded() const override { return false; }
+
+    std::string programPath() override {
+        char path[2048];
+        drawkit_page_path(path, sizeof path);
+        return path;
+    }
+
+    std::string start(int, int, bool, const std::string& title, WindowEvents& events) override {
+        if (!drawkit_page_start(title.c_str())) return "the page has no canvas to draw in";
+        events_ = &events;
+        return "";
+    }
+
+    void abandon() override {
+        drawkit_page_stop();
+        events_ = nullptr;
+    }
+
+    // The viewport is the screen; the frame is the page's frame round the canvas; the dense factor
+    // is the device pixel ratio's, by the kit's rule for a screen's density.
+    Screen screen() override {
+        Screen s;
+        int frame[4] = {}, ratio = 1000;
+        drawkit_page_screen(&s.usable.width, &s.usable.height, frame, &ratio);
+        s.frame = {frame[0], frame[1], frame[2], frame[3]};
+        s.framed = true;
+        s.dense = denseScale(96.0 * ratio / 1000, nullptr);
+        return s;
+    }
+
+    void resize(int width, int height, const ScreenArea*) override {
+        width_ = width;
+        height_ = height;
+        pixels_.assign(std::size_t(width) * height, 0);
+        rgba_.assign(pixels_.size() * 4, 0);
+        fresh_ = true;
+        drawkit_page_resize(width, height);
+    }
+
+    void show() override { drawkit_page_show(); }
+
+    void wait(std::chrono::steady_clock::duration timeout) override {
+        handEvents();
+        drawkit_page_wait(std::chrono::duration<double, std::milli>(timeout).count());
+        handEvents();
+    }
+
+    // Nothing to wake: the core's calls and the page's events take turns on one thread.
+    void wake() override {}
+
+    Surface surface() override {
+        if (pixels_.empty()) return {};
+        Surface s{pixels_.data(), width_, fresh_};
+        fresh_ = false;
+        return s;
+    }
+
+    void present(int first, int last) override {
+        if (first >= last) return;
+        std::uint8_t* rows = rgba_.data() + std::size_t(first) * width_ * 4;
+        toRgba(pixels_.data() + std::size_t(first) * width_, width_, width_, last - first, rows);
+        drawkit_page_present(rgba_.data(), width_, first, last);
+    }
+
+    Answer ask(const Question& question, std::string& error) override {
+        if (cancelled_) return Answer::cancelled;
+        if (!question.font) {
+            error = "no font for the dialog";
+            return Answer::failed;
+        }
+        const DialogRequest request{question.title, question.text, {"OK", "Cancel"}, 0, 1};
+        const int choice = runPageDialog(
+            request, *question.font, screen().dense, cancelled_, [this](const PageEvent& e) { hand(e); },
+            [this] { events_->idle(); }, error);
+        if (choice == kPageDialogCancelled) return Answer::cancelled;
+        if (choice < 0) return Answer::failed;
+        if (choice == 1) drawkit_page_show();
+        return choice == 0 ? Answer::ok : Answer::cancel;
+    }
+
+    void cancelAsk() override { cancelled_ = true; }
+
+    void showFailure(const Question& failure) override {
+        drawkit_page_failure(failure.title.c_str(), failure.text.c_str());
+    }
+
+  private:
+    void handEvents() {
+        for (PageEvent e; drawkit_page_next(&e), e.type != PageEvent::none;) hand(e);
+    }
+
+    void hand(const PageEvent& e) {
+        switch (e.type) {
+            case PageEvent::key: events_->key(vkOfCode(e.code), e.a != 0); break;
+            case PageEvent::focusLost: events_->focusLost(); break;
+            case PageEvent::closeAsked: events_->closeAsked(); break;
+            case PageEvent::screenChanged: events_->screenChanged(); break;
+            case PageEvent::pointerMoved: events_->pointer(e.a, e.b, e.c != 0); break;
+            case PageEvent::button:
+                if (const int vk = vkOfMouseButton(e.a)) events_->key(vk, e.b != 0);
+                break;
+            default: break;
+        }
+    }
+
+    WindowEvents* events_ = nullptr;
+    std::vector<std::uint32_t> pixels_;
+    std::vector<std::uint8_t> rgba_;
+    int width_ = 0, height_ = 0;
+    bool fresh_ = false;
+    bool cancelled_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Platform> makePlatform() { return std::make_unique<WebPlatform>(); }
+
+}  // namespace drawkit
+
+// main returned (the page's asynchronous call of it): the run ends as a return from main does.
+extern "C" EMSCRIPTEN_KEEPALIVE void drawkit_page_exit(int code) { std::exit(code); }

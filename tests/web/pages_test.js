@@ -1,0 +1,246 @@
+// The programs' pages in headless Chromium (Debian's, driven by puppeteer-core), served from the
+// web build on the loopback:  node pages_test.js CASE
+// Environment: WEB_BUILD (the web build folder), WEB_REFERENCE (the web_reference program,
+// which finds the headless kit's frame that draws the page's picture), and NODE_PATH with
+// puppeteer-core.
+'use strict';
+const assert = require('assert');
+const fs = require('fs');
+const http = require('http');
+const os = require('os');
+const path = require('path');
+const {spawnSync} = require('child_process');
+const puppeteer = require('puppeteer-core');
+
+const root = process.env.WEB_BUILD;
+const types = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm'};
+const sleep = ms => new Promise(resolve => setTimeout(resolve, ms));
+
+function serve() {
+  const server = http.createServer((request, response) => {
+    const file = path.join(root, path.normalize(decodeURIComponent(request.url.split('?')[0])));
+    fs.readFile(file, (error, data) => {
+      response.writeHead(error ? 404 : 200, {'Content-Type': types[path.extname(file)] || 'application/octet-stream'});
+      response.end(error ? '' : data);
+    });
+  });
+  return new Promise(resolve => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+
+// Opens a program's page; its console messages and errors are kept, and any error fails the
+// test at the end.
+async function open(session, program, viewport = {width: 1400, height: 1200}) {
+  const page = await session.browser.newPage();
+  await page.setViewport(viewport);
+  page.on('console', m => session.console.push({type: m.type(), text: m.text()}));
+  page.on('pageerror', e => session.errors.push(e.message));
+  page.on('requestfailed', r => session.errors.push('request failed: ' + r.url()));
+  await page.goto(`http://127.0.0.1:${session.server.address().port}/${program}.html`);
+  // Shown: the canvas's first picture is opaque.
+  await page.waitForFunction(() => {
+    const c = document.getElementById('canvas');
+    return c.width > 300 && c.getContext('2d').getImageData(0, 0, 1, 1).data[3] === 255;
+  }, {timeout: 10000});
+  return page;
+}
+
+// The page canvas's RGBA bytes.
+async function picture(page) {
+  const base64 = await page.evaluate(() => {
+    const c = document.getElementById('canvas');
+    const bytes = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+    let text = '';
+    for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    return btoa(text);
+  });
+  return Buffer.from(base64, 'base64');
+}
+
+// The frame of the program on the headless kit whose picture is this one, byte for byte.
+function referenceFrame(program, rgba, maxFrames) {
+  const file = path.join(os.tmpdir(), `web-${program}-${process.pid}.rgba`);
+  fs.writeFileSync(file, rgba);
+  const run = spawnSync(process.env.WEB_REFERENCE, [program, file, String(maxFrames)], {encoding: 'utf8'});
+  fs.unlinkSync(file);
+  assert.strictEqual(run.status, 0, `${program}: the page's picture is no headless frame: ${run.stdout}${run.stderr}`);
+  return Number(/frame (\d+)/.exec(run.stdout)[1]);
+}
+
+// The box round the pixels of one colour, in a width-wide RGBA picture.
+function boundsOf(rgba, width, [r, g, b]) {
+  const box = {left: Infinity, top: Infinity, right: -1, bottom: -1};
+  for (let i = 0; i < rgba.length; i += 4) {
+    if (rgba[i] !== r || rgba[i + 1] !== g || rgba[i + 2] !== b) continue;
+    const x = (i / 4) % width, y = Math.floor(i / 4 / width);
+    box.left = Math.min(box.left, x);
+    box.top = Math.min(box.top, y);
+    box.right = Math.max(box.right, x);
+    box.bottom = Math.max(box.bottom, y);
+  }
+  return box;
+}
+const green = [0, 128, 0];
+
+async function holding(page, keys, ms) {
+  for (const k of keys) await page.keyboard.down(k);
+  await sleep(ms);
+  for (const k of keys.slice().reverse()) await page.keyboard.up(k);
+  await sleep(250);  // the last frame shown
+}
+
+async function endsWith(page, code) {
+  await page.waitForFunction(() => document.body.dataset.exitCode !== undefined, {timeout: 5000});
+  assert.strictEqual(await page.evaluate(() => document.body.dataset.exitCode), String(code));
+  const status = await page.evaluate(() => document.getElementById('status').textContent);
+  assert.match(status, new RegExp(`ended with exit code ${code}\\b`));
+}
+
+const cases = {
+  // Black at its own size; with Ctrl held the trail runs down-right from (333, 333) as the headless
+  // kit draws it, the overlay's grey text included; the text is UTF-8 in the browser's console;
+  // nothing moves without Ctrl.
+  async driftpad_draws_as_the_headless_kit(session) {
+    const page = await open(session, 'driftpad');
+    const first = await picture(page);
+    assert.strictEqual(first.length, 1000 * 1000 * 4);
+    // Black, but for the console's grey text once the program has printed its first message.
+    const blackOrGrey = i => first[i + 3] === 255 && [0, 192].includes(first[i]) && first[i + 1] === first[i] &&
+                             first[i + 2] === first[i];
+    let plain = true;
+    for (let i = 0; i < first.length && plain; i += 4) plain = blackOrGrey(i);
+    assert.ok(plain, 'the canvas is black at first');
+    assert.strictEqual(await page.title(), '/driftpad.html');
+    await holding(page, ['Control'], 400);
+    const drawn = await picture(page);
+    const frames = referenceFrame('driftpad', drawn, 400);
+    assert.ok(frames >= 10, `only ${frames} frames in 400 ms`);
+    const box = boundsOf(drawn, 1000, green);
+    assert.deepStrictEqual([box.left, box.top], [333, 333]);
+    assert.ok(session.console.some(m => m.type === 'log' && m.text.includes('Тренируйся, чайник!')),
+              'the program\'s text reaches the browser\'s console as UTF-8');
+    await sleep(300);
+    assert.ok(drawn.equals(await picture(page)), 'nothing moves without Ctrl');
+  },
+
+  // The corners bounce as the headless kit draws them with musl's rand(), the page's C library's.
+  async quadbounce_draws_as_the_headless_kit(session) {
+    const page = await open(session, 'quadbounce');
+    assert.deepStrictEqual(await page.evaluate(() => [canvas.width, canvas.height]), [800, 600]);
+    await sleep(1000);
+    const frames = referenceFrame('quadbounce', await picture(page), 200);
+    assert.ok(frames >= 10, `only ${frames} frames in a second`);
+  },
+
+  // The arrows and the Windows keys reach the program through the virtual-key table: up steers the
+  // trail above its start, the left Windows key grows the ellipse. Focus loss releases Ctrl.
+  async keys_steer_and_focus_loss_releases_them(session) {
+    const steer = [
+      {keys: ['Control', 'ArrowUp'], holds: box => box.top < 333 - 10, what: 'Up steers up'},
+      {keys: ['Control', 'MetaLeft'], holds: box => (box.right - box.left) - (box.bottom - box.top) > 240,
+       what: 'the left Windows key grows the ellipse'},
+    ];
+    for (const {keys, holds, what} of steer) {
+      const page = await open(session, 'driftpad');
+      await holding(page, keys, 500);
+      const box = boundsOf(await picture(page), 1000, green);
+      assert.ok(holds(box), `${what}: trail ${JSON.stringify(box)}`);
+      await page.close();
+    }
+    const page = await open(session, 'driftpad');
+    await page.keyboard.down('Control');
+    await sleep(200);
+    const moving = await picture(page);
+    await sleep(100);
+    assert.ok(!moving.equals(await picture(page)), 'it moves while Ctrl is held');
+    await page.evaluate(() => window.dispatchEvent(new Event('blur')));
+    await sleep(250);
+    const released = await picture(page);
+    await sleep(300);
+    assert.ok(released.equals(await picture(page)), 'focus loss released Ctrl');
+  },
+
+  // The close button asks; while it asks the program waits; Cancel goes on, OK ends with 0. The
+  // tab's close asks the browser's question while the program runs.
+  async close_question_cancel_goes_on_ok_ends(session) {
+    const page = await open(session, 'quadbounce');
+    await sleep(300);
+    const dialogShown = () => page.evaluate(() => !document.getElementById('dialog').hidden);
+    await page.click('#close');
+    await page.waitForFunction(() => !document.getElementById('dialog').hidden, {timeout: 3000});
+    await sleep(200);  // the frame drawn before the question, shown
+    const held = await picture(page);
+    await sleep(300);
+    assert.ok(held.equals(await picture(page)), 'the program waits while the question is open');
+    await page.keyboard.press('Escape');
+    await sleep(300);
+    assert.ok(!(await dialogShown()), 'Cancel takes the question down');
+    assert.ok(!held.equals(await picture(page)), 'after Cancel the program goes on');
+    // Closing the tab while it runs asks the browser's leave-page question.
+    const asked = new Promise(resolve => page.once('dialog', d => resolve(d.type()) || d.dismiss()));
+    await page.close({runBeforeUnload: true});
+    assert.strictEqual(await Promise.race([asked, sleep(3000).then(() => 'no question')]), 'beforeunload');
+    await page.click('#close');
+    await page.waitForFunction(() => !document.getElementById('dialog').hidden, {timeout: 3000});
+    await page.keyboard.press('Enter');
+    await endsWith(page, 0);
+    assert.ok(session.console.some(m => m.text === 'The program ended with exit code 0.'));
+  },
+
+  // driftpad's free play (from level 3) never pauses: the picture follows the ellipse off the
+  // canvas, the page still answers, and the close button still asks.
+  async a_program_that_never_pauses_leaves_the_page_responsive(session) {
+    const page = await open(session, 'driftpad');
+    await page.keyboard.down('Control');
+    await holding(page, ['Shift'], 1200);
+    await sleep(500);
+    const drawn = await picture(page);
+    const box = boundsOf(drawn, 1000, green);
+    assert.ok(box.right === 999 && box.bottom === 999, `the trail reaches the corner: ${JSON.stringify(box)}`);
+    // Level 2, on the way, drew its dark red walls (red, not blue, in the page's RGBA).
+    assert.deepStrictEqual([...drawn.subarray((500 * 1000 + 45) * 4, (500 * 1000 + 45) * 4 + 4)], [128, 0, 0, 255]);
+    await page.click('#close');
+    await page.waitForFunction(() => !document.getElementById('dialog').hidden, {timeout: 3000});
+    await page.keyboard.up('Control');
+    await page.keyboard.press('Enter');
+    await endsWith(page, 0);
+  },
+
+  // A viewport smaller than the canvas shows the whole frame, the canvas shrunk by the kit's rule.
+  async a_small_viewport_shows_the_whole_frame(session) {
+    const page = await open(session, 'quadbounce', {width: 640, height: 480});
+    const fit = await page.evaluate(() => {
+      const box = document.getElementById('window').getBoundingClientRect();
+      return {width: canvas.width, height: canvas.height, box: [box.left, box.top, box.right, box.bottom]};
+    });
+    assert.ok(fit.width < 800 && Math.abs(fit.width / fit.height - 800 / 600) < 0.01, JSON.stringify(fit));
+    const [left, top, right, bottom] = fit.box;
+    assert.ok(left >= 0 && top >= 0 && right <= 640 && bottom <= 480, `the frame ${fit.box} is in the viewport`);
+  },
+};
+
+async function main() {
+  const name = process.argv[2];
+  if (!cases[name]) {
+    console.error(`usage: node pages_test.js ${Object.keys(cases).join('|')}`);
+    process.exit(2);
+  }
+  const session = {server: await serve(), console: [], errors: []};
+  session.browser = await puppeteer.launch({
+    executablePath: '/usr/bin/chromium', headless: true,
+    args: ['--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage', '--force-device-scale-factor=1'],
+  });
+  try {
+    await cases[name](session);
+    const problems = session.errors.concat(session.console.filter(m => m.type === 'error').map(m => m.text));
+    assert.deepStrictEqual(problems, [], 'the pages report no errors');
+  } finally {
+    await session.browser.close();
+    session.server.close();
+  }
+  console.log(`${name}: passed`);
+}
+
+main().catch(error => {
+  console.error(error);
+  process.exit(1);
+});
