@@ -3,7 +3,7 @@
 # root), builds, and then:
 #   ./project.sh run [driftpad|quadbounce]   starts a program (driftpad unless named)
 #   ./project.sh test                        runs every test through CTest
-#   ./project.sh bench [soak seconds]        runs the benchmarks (Linux, and Windows under Wine)
+#   ./project.sh bench [soak seconds]        runs the benchmarks (Linux, Windows under Wine, the pages)
 #   ./project.sh pictures                    draws docs/*.png, the README's pictures
 #   ./project.sh windows [test]              cross-builds the .exe files (and tests them under Wine)
 #   ./project.sh package                     makes the Debian packages in the build folder
@@ -98,11 +98,16 @@ case "${1:-run}" in
     exec ctest --output-on-failure --timeout 600 -j "$JOBS"
     ;;
   bench)
-    # Linux, then the .exe files under Wine beside it.
-    install_missing "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${BENCH_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}"
-    build -DDRAWKIT_TESTS=ON -DDRAWKIT_BENCH=ON
+    # Linux, then the .exe files under Wine beside it, then the pages in headless Chromium.
+    install_missing "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${BENCH_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}" \
+      "${WEB_PACKAGES[@]}" "${WEB_TEST_PACKAGES[@]}"
+    build_web
+    mkdir -p "$BUILD_DIR"
+    install_web_test_modules
+    build -DDRAWKIT_TESTS=ON -DDRAWKIT_BENCH=ON -DDRAWKIT_WEB_BUILD="$(cd "$WEB_BUILD_DIR" && pwd)"
     build_windows -DDRAWKIT_BENCH=ON
-    DRAWKIT_WINDOWS_BUILD="$(cd "$WINDOWS_BUILD_DIR" && pwd)" exec /usr/bin/python3 bench/bench.py "$BUILD_DIR" "${2:-180}"
+    DRAWKIT_WINDOWS_BUILD="$(cd "$WINDOWS_BUILD_DIR" && pwd)" DRAWKIT_WEB_BUILD="$(cd "$WEB_BUILD_DIR" && pwd)" \
+      exec /usr/bin/python3 bench/bench.py "$BUILD_DIR" "${2:-180}"
     ;;
   pictures)
     install_missing "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"

@@ -1,7 +1,8 @@
 """The benchmarks: pacing, repaint, drawing, CPU, memory and start-up, printed as one table of
 medians and of ratios measured in the same run, then a soak of driftpad with Ctrl and Shift held.
 Where DRAWKIT_WINDOWS_BUILD names the Windows build, a second table sets its .exe files under Wine
-beside the Linux build.
+beside the Linux build; where DRAWKIT_WEB_BUILD names the web build, a third measures its pages in
+headless Chromium.
     python3 bench.py BUILD_DIRECTORY [SOAK_SECONDS]"""
 
 import json
@@ -31,10 +32,11 @@ TMP = tempfile.mkdtemp(prefix="drawkit-bench.")
 ROWS = []
 LINUX = {}  # the Linux figures the Windows table sets beside its own
 WINDOWS_ROWS = []
+WEB_ROWS = []
 
 
-def row(name, value, unit, goal=None, ok=None):
-    ROWS.append((name, value, unit, goal or "", "" if ok is None else ("yes" if ok else "NO")))
+def row(name, value, unit, goal=None, ok=None, rows=ROWS):
+    rows.append((name, value, unit, goal or "", "" if ok is None else ("yes" if ok else "NO")))
 
 
 def stats_of(path):
@@ -270,6 +272,27 @@ def windows():
                             f"{start:.0f}", "ms", "<= 1000", start <= 1000)
 
 
+def web():
+    """The pages in headless Chromium (web_bench.js): pace, first frame, first visit's bytes."""
+    env = dict(os.environ, WEB_BUILD=os.environ["DRAWKIT_WEB_BUILD"],
+               WEB_REFERENCE=os.path.join(BUILD, "tests", "web_reference"),
+               NODE_PATH=os.path.join(BUILD, "web-tests", "node_modules"))
+    out = subprocess.run(["node", os.path.join(HERE, "web_bench.js")], env=env, capture_output=True, check=True,
+                         text=True).stdout
+    m = json.loads(out.strip().splitlines()[-1])
+
+    def add(*args):
+        row(*args, rows=WEB_ROWS)
+
+    add("driftpad practice, frames/s", f"{m['driftpad_fps']:.1f}", "/s", ">= 95 (0.95 x 100)", m["driftpad_fps"] >= 95)
+    add("quadbounce, frames/s", f"{m['quadbounce_fps']:.2f}", "/s", ">= 19 (0.95 x 20)", m["quadbounce_fps"] >= 19)
+    for name in ("driftpad", "quadbounce"):
+        ms = m[f"{name}_first_frame_ms"]
+        add(f"{name} page opened to first frame", f"{ms:.0f}", "ms", "<= 1000", ms <= 1000)
+        add("  its first visit, gzip -9", f"{m[f'{name}_first_visit_bytes'] / 1024:.0f}", "KiB")
+    add("errors in the pages' consoles", str(len(m["errors"])), "", "0", not m["errors"])
+
+
 def table(header, rows):
     widths = [max(len(str(r[i])) for r in rows + [header]) for i in range(len(header))]
     line = lambda r: "| " + " | ".join(str(c).ljust(w) for c, w in zip(r, widths)) + " |"  # noqa: E731
@@ -407,12 +430,17 @@ def main():
 
     if os.environ.get("DRAWKIT_WINDOWS_BUILD"):
         windows()
+    if os.environ.get("DRAWKIT_WEB_BUILD"):
+        web()
     table(("measure", "median", "unit", "goal", "met"), ROWS)
     if WINDOWS_ROWS:
         print("\nThe Windows build under Wine, beside the Linux build (medians; goals are the Windows build's):\n")
         table(("measure", "Linux", "Windows", "unit", "goal", "met"), WINDOWS_ROWS)
+    if WEB_ROWS:
+        print("\nThe pages in headless Chromium (driftpad's pace the median of 3 runs, first frames of 5):\n")
+        table(("measure", "value", "unit", "goal", "met"), WEB_ROWS)
     print(f"\nmachine: {os.cpu_count()} cores, {os.uname().release}; load average {os.getloadavg()[0]:.2f}")
-    return 0 if all(r[-1] != "NO" for r in ROWS + WINDOWS_ROWS) else 1
+    return 0 if all(r[-1] != "NO" for r in ROWS + WINDOWS_ROWS + WEB_ROWS) else 1
 
 
 if __name__ == "__main__":

@@ -218,6 +218,14 @@ const cases = {
   },
 };
 
+// Chromium, headless, with the page's pixels one to one.
+function launch() {
+  return puppeteer.launch({
+    executablePath: '/usr/bin/chromium', headless: true,
+    args: ['--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage', '--force-device-scale-factor=1'],
+  });
+}
+
 async function main() {
   const name = process.argv[2];
   if (!cases[name]) {
@@ -225,10 +233,7 @@ async function main() {
     process.exit(2);
   }
   const session = {server: await serve(), console: [], errors: []};
-  session.browser = await puppeteer.launch({
-    executablePath: '/usr/bin/chromium', headless: true,
-    args: ['--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage', '--force-device-scale-factor=1'],
-  });
+  session.browser = await launch();
   try {
     await cases[name](session);
     const problems = session.errors.concat(session.console.filter(m => m.type === 'error').map(m => m.text));
@@ -240,7 +245,12 @@ async function main() {
   console.log(`${name}: passed`);
 }
 
-main().catch(error => {
-  console.error(error);
-  process.exit(1);
-});
+// The benchmark (bench/web_bench.js) opens the pages the same way.
+module.exports = {serve, launch, open, picture, referenceFrame, sleep};
+
+if (require.main === module) {
+  main().catch(error => {
+    console.error(error);
+    process.exit(1);
+  });
+}
