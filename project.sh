@@ -6,7 +6,8 @@
 #   ./project.sh bench [soak seconds]        runs the benchmarks (Linux, Windows under Wine, the pages)
 #   ./project.sh pictures                    draws docs/*.png, the README's pictures
 #   ./project.sh windows [test]              cross-builds the .exe files (and tests them under Wine)
-#   ./project.sh package                     makes the Debian packages in the build folder
+#   ./project.sh package                     makes the Debian packages in the build folder, and the
+#                                            Windows installer and zips in build-windows
 #   ./project.sh web [build]                 builds the programs' web pages in build-web and serves
 #                                            them on http://127.0.0.1:8022/ (WEB_PORT), or only builds
 # JOBS=N sets how many build and test jobs run at once (every core unless set).
@@ -18,8 +19,11 @@ TEST_PACKAGES=(libgtest-dev xvfb xdotool x11-utils python3 python3-xlib openbox 
 # cpack's Debian packages: dpkg-shlibdeps computes their dependencies, file finds the binaries.
 PACKAGE_PACKAGES=(dpkg-dev file)
 BENCH_PACKAGES=(libbenchmark-dev)
-# Windows: the mingw-w64 cross compiler (POSIX threads) and Wine to run the .exe files.
-WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix wine wine64)
+# Windows: the mingw-w64 cross compiler (POSIX threads) and Wine to run the .exe files. The
+# programs' icons are drawn with this machine's compiler and Cairo, and icoutils makes them .ico
+# files (and reads them back in the release tests). NSIS makes the installer.
+WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix wine wine64 g++ pkg-config libcairo2-dev icoutils)
+WINDOWS_RELEASE_PACKAGES=(nsis)
 WINDOWS_BUILD_DIR=${WINDOWS_BUILD_DIR:-build-windows}
 # The browser: Debian's emscripten, and Chromium with Node.js for the pages' tests (puppeteer-core
 # from the npm registry, by tests/web/package-lock.json). npm only where no npm is installed
@@ -86,7 +90,7 @@ case "${1:-run}" in
   test)
     # Linux and Windows: the Wine tests of the cross-built .exe files run as one test of the suite.
     # The pages in headless Chromium too.
-    install_missing "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}" googletest \
+    install_missing "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}" "${WINDOWS_RELEASE_PACKAGES[@]}" googletest \
       "${WEB_PACKAGES[@]}" "${WEB_TEST_PACKAGES[@]}"
     build_windows
     build_web
@@ -116,15 +120,17 @@ case "${1:-run}" in
     exec /usr/bin/python3 tests/pictures/small_screen.py "$BUILD_DIR/driftpad/driftpad" docs/driftpad-1366x768.png
     ;;
   package)
-    install_missing "${BUILD_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}"
+    install_missing "${BUILD_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}" "${WINDOWS_RELEASE_PACKAGES[@]}"
     build -DDRAWKIT_TESTS=OFF
-    cd "$BUILD_DIR"
-    exec cpack -G DEB
+    (cd "$BUILD_DIR" && cpack -G DEB)
+    # The Windows release files: the installer and the two zips (packaging/windows).
+    build_windows
+    exec cmake --build "$WINDOWS_BUILD_DIR" --target windows_release
     ;;
   windows)
     # driftpad.exe and quadbounce.exe in build-windows; "windows test" also runs them under Wine.
     install_missing "${WINDOWS_PACKAGES[@]}"
-    [ "${2:-}" != test ] || install_missing "${TEST_PACKAGES[@]}" googletest
+    [ "${2:-}" != test ] || install_missing "${TEST_PACKAGES[@]}" "${WINDOWS_RELEASE_PACKAGES[@]}" googletest
     build_windows
     if [ "${2:-}" = test ]; then
       # Everything runs in the build folder's own Wine prefix; its processes end at the end.

@@ -169,6 +169,20 @@ class WineWindows(WineTest):
                 p.__exit__()
                 stop_wine()
 
+    def test_each_program_window_shows_its_own_icon(self):
+        # The window's icon is the one in the program's resources, as Wine hands it to X
+        # (_NET_WM_ICON): driftpad's and quadbounce's differ from each other and from the
+        # system's, which kitdemo, with no icon of its own, shows.
+        icons = {}
+        for exe in (DRIFTPAD, QUADBOUNCE, KITDEMO):
+            p = self.start(exe)
+            w = self.screen.window_of(p.proc.pid)
+            prop = xwin.wait_for(lambda: w.get_full_property(self.screen.atom("_NET_WM_ICON"), 0))
+            icons[exe] = bytes(prop.value.tobytes())
+            p.__exit__()
+            stop_wine()
+        self.assertEqual(len(set(icons.values())), 3, "three different icons")
+
     def test_the_user_sets_the_scale(self):
         for scale, size in (("0.5", (400, 300)), ("1.25", (1000, 750))):
             with self.subTest(scale=scale):

@@ -115,7 +115,9 @@ std::string Win32Platform::start(int width, int height, bool, const std::string&
     type.lpfnWndProc = windowProc;
     type.hInstance = instance;
     type.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-    type.hIcon = LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_APPLICATION));
+    // The program's own icon, its first icon resource, where it has one; else the system's.
+    type.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(1));
+    if (!type.hIcon) type.hIcon = LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_APPLICATION));
     type.lpszClassName = kClassName;
     wakeEvent_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     if (!wakeEvent_ || !RegisterClassExW(&type)) {
