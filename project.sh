@@ -25,12 +25,10 @@ BENCH_PACKAGES=(libbenchmark-dev)
 WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix wine wine64 g++ pkg-config libcairo2-dev icoutils)
 WINDOWS_RELEASE_PACKAGES=(nsis)
 WINDOWS_BUILD_DIR=${WINDOWS_BUILD_DIR:-build-windows}
-# The browser: Debian's emscripten, and Chromium with Node.js for the pages' tests (puppeteer-core
-# from the npm registry, by tests/web/package-lock.json). npm only where no npm is installed
-# (Node.js from elsewhere brings its own).
+# The browser: Debian's emscripten, and Chromium with Node.js for the pages' tests, which drive
+# it over its DevTools pipe (tests/web/cdp.js).
 WEB_PACKAGES=(emscripten cmake make patch fonts-dejavu-core)
 WEB_TEST_PACKAGES=(chromium nodejs)
-command -v npm >/dev/null || WEB_TEST_PACKAGES+=(npm)
 WEB_BUILD_DIR=${WEB_BUILD_DIR:-build-web}
 WEB_PORT=${WEB_PORT:-8022}
 BUILD_DIR=${BUILD_DIR:-build}
@@ -62,16 +60,6 @@ build_web() {
   NODE_PATH=/usr/share/nodejs cmake --build "$WEB_BUILD_DIR" -j "$JOBS"
 }
 
-# puppeteer-core for the pages' tests, as the lock file says, in the build folder's web-tests/.
-install_web_test_modules() {
-  local dir="$BUILD_DIR/web-tests"
-  mkdir -p "$dir"
-  if ! cmp -s tests/web/package-lock.json "$dir/package-lock.json" || [ ! -d "$dir/node_modules" ]; then
-    cp tests/web/package.json tests/web/package-lock.json "$dir/"
-    (cd "$dir" && npm ci --no-audit --no-fund --loglevel=error)
-  fi
-}
-
 # The .exe files and their Wine tests, cross-built with mingw-w64 into WINDOWS_BUILD_DIR.
 build_windows() {
   cmake -S . -B "$WINDOWS_BUILD_DIR" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -94,8 +82,6 @@ case "${1:-run}" in
       "${WEB_PACKAGES[@]}" "${WEB_TEST_PACKAGES[@]}"
     build_windows
     build_web
-    mkdir -p "$BUILD_DIR"
-    install_web_test_modules
     build -DDRAWKIT_TESTS=ON -DDRAWKIT_WINDOWS_BUILD="$(cd "$WINDOWS_BUILD_DIR" && pwd)" \
       -DDRAWKIT_WEB_BUILD="$(cd "$WEB_BUILD_DIR" && pwd)"
     cd "$BUILD_DIR"
@@ -106,8 +92,6 @@ case "${1:-run}" in
     install_missing "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${BENCH_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}" \
       "${WEB_PACKAGES[@]}" "${WEB_TEST_PACKAGES[@]}"
     build_web
-    mkdir -p "$BUILD_DIR"
-    install_web_test_modules
     build -DDRAWKIT_TESTS=ON -DDRAWKIT_BENCH=ON -DDRAWKIT_WEB_BUILD="$(cd "$WEB_BUILD_DIR" && pwd)"
     build_windows -DDRAWKIT_BENCH=ON
     DRAWKIT_WINDOWS_BUILD="$(cd "$WINDOWS_BUILD_DIR" && pwd)" DRAWKIT_WEB_BUILD="$(cd "$WEB_BUILD_DIR" && pwd)" \

@@ -275,8 +275,7 @@ def windows():
 def web():
     """The pages in headless Chromium (web_bench.js): pace, first frame, first visit's bytes."""
     env = dict(os.environ, WEB_BUILD=os.environ["DRAWKIT_WEB_BUILD"],
-               WEB_REFERENCE=os.path.join(BUILD, "tests", "web_reference"),
-               NODE_PATH=os.path.join(BUILD, "web-tests", "node_modules"))
+               WEB_REFERENCE=os.path.join(BUILD, "tests", "web_reference"))
     out = subprocess.run(["node", os.path.join(HERE, "web_bench.js")], env=env, capture_output=True, check=True,
                          text=True).stdout
     m = json.loads(out.strip().splitlines()[-1])

@@ -1,6 +1,6 @@
 // The pages' measures in headless Chromium, for bench.py: one JSON object on stdout.
 //     node web_bench.js
-// Environment as for tests/web/pages_test.js (WEB_BUILD, WEB_REFERENCE, NODE_PATH). The frames a
+// Environment as for tests/web/pages_test.js (WEB_BUILD, WEB_REFERENCE). The frames a
 // page ran are counted from its picture: web_reference finds the headless kit's frame that draws
 // it, byte for byte.
 'use strict';

@@ -1,8 +1,7 @@
-// The programs' pages in headless Chromium (Debian's, driven by puppeteer-core), served from the
-// web build on the loopback:  node pages_test.js CASE
-// Environment: WEB_BUILD (the web build folder), WEB_REFERENCE (the web_reference program,
-// which finds the headless kit's frame that draws the page's picture), and NODE_PATH with
-// puppeteer-core.
+// The programs' pages in headless Chromium (Debian's, driven over the DevTools protocol by
+// cdp.js), served from the web build on the loopback:  node pages_test.js CASE
+// Environment: WEB_BUILD (the web build folder) and WEB_REFERENCE (the web_reference program,
+// which finds the headless kit's frame that draws the page's picture).
 'use strict';
 const assert = require('assert');
 const fs = require('fs');
@@ -10,7 +9,7 @@ const http = require('http');
 const os = require('os');
 const path = require('path');
 const {spawnSync} = require('child_process');
-const puppeteer = require('puppeteer-core');
+const cdp = require('./cdp.js');
 
 const root = process.env.WEB_BUILD;
 const types = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm'};
@@ -32,9 +31,9 @@ function serve() {
 async function open(session, program, viewport = {width: 1400, height: 1200}) {
   const page = await session.browser.newPage();
   await page.setViewport(viewport);
-  page.on('console', m => session.console.push({type: m.type(), text: m.text()}));
-  page.on('pageerror', e => session.errors.push(e.message));
-  page.on('requestfailed', r => session.errors.push('request failed: ' + r.url()));
+  page.on('console', m => session.console.push(m));
+  page.on('pageerror', message => session.errors.push(message));
+  page.on('requestfailed', request => session.errors.push('request failed: ' + request));
   await page.goto(`http://127.0.0.1:${session.server.address().port}/${program}.html`);
   // Shown: the canvas's first picture is opaque.
   await page.waitForFunction(() => {
@@ -176,7 +175,7 @@ const cases = {
     assert.ok(!(await dialogShown()), 'Cancel takes the question down');
     assert.ok(!held.equals(await picture(page)), 'after Cancel the program goes on');
     // Closing the tab while it runs asks the browser's leave-page question.
-    const asked = new Promise(resolve => page.once('dialog', d => resolve(d.type()) || d.dismiss()));
+    const asked = new Promise(resolve => page.once('dialog', d => resolve(d.type) || d.dismiss()));
     await page.close({runBeforeUnload: true});
     assert.strictEqual(await Promise.race([asked, sleep(3000).then(() => 'no question')]), 'beforeunload');
     await page.click('#close');
@@ -219,12 +218,7 @@ const cases = {
 };
 
 // Chromium, headless, with the page's pixels one to one.
-function launch() {
-  return puppeteer.launch({
-    executablePath: '/usr/bin/chromium', headless: true,
-    args: ['--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage', '--force-device-scale-factor=1'],
-  });
-}
+const launch = cdp.launch;
 
 async function main() {
   const name = process.argv[2];
