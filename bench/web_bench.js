@@ -7,7 +7,8 @@
 const fs = require('fs');
 const path = require('path');
 const zlib = require('zlib');
-const {serve, launch, open, picture, referenceFrame, sleep} = require('../tests/web/pages_test.js');
+const {launch} = require('../tests/web/cdp.js');
+const {serve, open, picture, referenceFrame, sleep} = require('../tests/web/pages_test.js');
 
 const median = values => values.slice().sort((a, b) => a - b)[Math.floor(values.length / 2)];
 

@@ -217,9 +217,6 @@ const cases = {
   },
 };
 
-// Chromium, headless, with the page's pixels one to one.
-const launch = cdp.launch;
-
 async function main() {
   const name = process.argv[2];
   if (!cases[name]) {
@@ -227,7 +224,7 @@ async function main() {
     process.exit(2);
   }
   const session = {server: await serve(), console: [], errors: []};
-  session.browser = await launch();
+  session.browser = await cdp.launch();
   try {
     await cases[name](session);
     const problems = session.errors.concat(session.console.filter(m => m.type === 'error').map(m => m.text));
@@ -240,7 +237,7 @@ async function main() {
 }
 
 // The benchmark (bench/web_bench.js) opens the pages the same way.
-module.exports = {serve, launch, open, picture, referenceFrame, sleep};
+module.exports = {serve, open, picture, referenceFrame, sleep};
 
 if (require.main === module) {
   main().catch(error => {
