@@ -6,6 +6,7 @@
 //     busy      never pauses, and draws a sweeping ellipse instead of the mark
 //     flood     prints 100 lines a frame
 //     short     pauses 1 ms a frame
+//     pause n   pauses n ms a frame
 //     return n  prints n numbered lines, then returns 3 from main
 //     exit n    prints n numbered lines, then calls exit(4)
 //     later n   draws frames as usual; a thread of its own waits for the file that KITDEMO_GO
@@ -28,6 +29,11 @@
 //     mouse     every 10 ms asks for the pointer and the three mouse buttons, and prints each
 //               change: "pointer X Y over|off", "down VK" / "up VK", and "press VK" for every
 //               query that says the button went down since the one before
+//     lone      rounds of a rest of 50 ms (in the kit's pause in even rounds, outside the kit in
+//               odd ones), then one change, a 20 x 20 box at (100, 100) in the round's colour
+//               rgb(round % 256, 100 + round / 256, 200), then 50 ms outside the kit; after each
+//               change, appends "round steady-clock-ns" to the file KITDEMO_TIMES names, the
+//               time taken just after the change was made
 #include <cctype>
 #include <chrono>
 #include <thread>
@@ -172,7 +178,29 @@ int main(int argc, char** argv) {
             drawkit::sleep(10);
         }
     }
-    const int pause = std::strcmp(mode, "busy") == 0 ? 0 : std::strcmp(mode, "short") == 0 ? 1 : 20;
+    if (std::strcmp(mode, "lone") == 0) {
+        drawkit::setTextCursor(false);  // nothing but the change to repaint for
+        const char* path = std::getenv("KITDEMO_TIMES");
+        std::FILE* times = path ? std::fopen(path, "w") : nullptr;
+        if (!times) return 7;
+        for (int round = 0;; ++round) {
+            if (round % 2 == 0)
+                drawkit::sleep(50);
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            drawkit::setFill(drawkit::rgb(round % 256, 100 + round / 256, 200));
+            drawkit::rectangle(100, 100, 120, 120);
+            const auto made = std::chrono::steady_clock::now().time_since_epoch();
+            std::fprintf(times, "%d %lld\n", round,
+                         static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(made).count()));
+            std::fflush(times);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+    const int pause = std::strcmp(mode, "busy") == 0    ? 0
+                      : std::strcmp(mode, "short") == 0 ? 1
+                      : std::strcmp(mode, "pause") == 0 ? n
+                                                        : 20;
     drawkit::setOutline(0x008000, 1);
     if (pause == 0) {
         drawkit::setTextCursor(false);  // nothing else to repaint for

@@ -21,6 +21,7 @@ QUADBOUNCE = os.environ.get("QUADBOUNCE", "")
 GREEN = (0, 128, 0)
 LEVEL_UP = "\nПовышение уровня! ".encode("cp1251")
 ROUNDS = 20
+MS = 1000000  # nanoseconds
 F_GETPIPE_SZ = 1032
 
 
@@ -270,6 +271,39 @@ class Reliability(xwin.WindowTest):
             share = (cpu_seconds(p.proc.pid) - cpu) / (time.monotonic() - began)
             self.assertGreater(p.fresh_stats()["sleeps"], sleeps + 100, "the frames go on")
             self.assertLess(share, 0.6, f"{share:.0%} of a core")
+
+    def test_each_pause_after_a_long_stop_lasts_as_long_as_asked(self):
+        # kitdemo pausing 10 ms a frame, stopped for 1.5 s inside a pause: that pause lasts the
+        # stop, and not one of the next 100 ends before its 10 ms, which a pause that took the stop
+        # for its sleep's overshoot, and woke that much earlier, would.
+        with xwin.Program(KITDEMO, self.x.name, args=["pause", "10"]) as p:
+            self.screen.window_of(p.proc.pid)
+            xwin.wait_for(lambda: p.stats().get("sleeps", 0) > 20)
+
+            def after_the_stop(sleeps):
+                # (the last 128 pauses' overshoots from the stopped one on) once 100 followed it;
+                # (None,) when the stop came between two pauses.
+                s = p.stats()
+                if s["sleeps"] < sleeps + 101:
+                    return None
+                over = s["recent_pause_over_ns"]
+                stopped = [i for i, o in enumerate(over) if o > 1000 * MS]
+                return (over[stopped[-1]:] if stopped and len(over) - stopped[-1] > 100 else None,)
+
+            # A frame's drawing is a small part of it: the stop nearly always falls in a pause.
+            for _ in range(5):
+                sleeps = p.fresh_stats()["sleeps"]
+                os.kill(p.proc.pid, signal.SIGSTOP)
+                time.sleep(1.5)
+                os.kill(p.proc.pid, signal.SIGCONT)
+                over, = xwin.wait_for(lambda: after_the_stop(sleeps), step=0.01)
+                if over:
+                    break
+            self.assertTrue(over, "a stop fell in a pause")
+            self.assertGreater(over[0], 1400 * MS, "the stopped pause lasts the stop")
+            early = [f"pause {i}: {o / MS:.3f} ms" for i, o in enumerate(over[1:101], 1) if o < 0]
+            if early:
+                self.fail(f"{len(early)} of the 100 pauses after the stop ended early: " + ", ".join(early[:8]))
 
     def test_destroyed_window_ends_the_process_with_the_kits_message(self):
         s = self.screen

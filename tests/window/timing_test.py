@@ -11,6 +11,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
+import lone_change  # noqa: E402
 import xwin  # noqa: E402
 from Xlib import X  # noqa: E402
 
@@ -93,6 +94,15 @@ class Timing(xwin.WindowTest):
             s = xwin.wait_for(lambda: (lambda s: s if len(s.get("recent_pause_shown_ns", [])) >= 100 else None)(p.stats()))
             shown = statistics.median(s["recent_pause_shown_ns"])
             self.assertLess(shown, 3 * MS, f"shown {shown / MS:.2f} ms into the pause, in the median")
+
+    def test_a_lone_change_after_a_rest_shows_at_once(self):
+        # After each rest kitdemo makes one change and works outside the kit: the change itself
+        # must wake the window thread out of its idle wait, every time.
+        times = lone_change.times_file()
+        self.addCleanup(lambda: os.path.exists(times) and os.unlink(times))
+        with xwin.Program(KITDEMO, self.x.name, args=["lone"], env={"KITDEMO_TIMES": times}) as p:
+            w = self.screen.window_of(p.proc.pid)
+            lone_change.check_lone_changes(self, w, p, times)
 
 
 if __name__ == "__main__":

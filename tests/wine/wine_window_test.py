@@ -16,6 +16,7 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "window"))
 import kitdemo_mouse  # noqa: E402
+import lone_change  # noqa: E402
 import xwin  # noqa: E402
 from wineprefix import (BUILD, prefix_cpu_seconds, prepare_prefix, stop_wine, wine_clock, wine_env,  # noqa: E402
                         windows_path)
@@ -335,6 +336,16 @@ class WineWindows(WineTest):
         print(f"\ndriftpad under Wine, waiting for Ctrl: {100 * share:.1f} % of a core", file=sys.stderr)
         self.assertLess(share, 0.25)
         self.assertIsNone(p.proc.poll())
+
+    def test_a_lone_change_after_a_rest_shows_at_once(self):
+        # After each rest kitdemo makes one change and works outside the kit: the change itself
+        # must wake the window thread out of its idle wait, every time.
+        times = lone_change.times_file()
+        self.addCleanup(lambda: os.path.exists(times) and os.unlink(times))
+        p = xwin.Program("wine", self.x.name, env=dict(wine_env(self.x.name), KITDEMO_TIMES=windows_path(times)),
+                         args=(KITDEMO, "lone"), clock=wine_clock)
+        self.addCleanup(p.__exit__)
+        lone_change.check_lone_changes(self, self.screen.window_of(p.proc.pid), p, times)
 
     def test_the_key_that_answers_the_close_box_does_not_reach_the_program(self):
         # Cancel leaves driftpad where it was, whichever keys give it: neither a key still down
