@@ -10,6 +10,8 @@
 #                                            Windows installer and zips in build-windows
 #   ./project.sh web [build]                 builds the programs' web pages in build-web and serves
 #                                            them on http://127.0.0.1:8022/ (WEB_PORT), or only builds
+#   ./project.sh fuzz [seconds]              builds the fuzz targets in build-fuzz and runs each for
+#                                            that long (60 s unless given), all at once
 # JOBS=N sets how many build and test jobs run at once (every core unless set).
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -31,6 +33,9 @@ WEB_PACKAGES=(emscripten cmake make patch fonts-dejavu-core)
 WEB_TEST_PACKAGES=(chromium nodejs)
 WEB_BUILD_DIR=${WEB_BUILD_DIR:-build-web}
 WEB_PORT=${WEB_PORT:-8022}
+# The fuzz targets: clang's libFuzzer (in libclang-rt) under ASan and UBSan, in a build of their own.
+FUZZ_PACKAGES=(clang libclang-rt-14-dev python3)
+FUZZ_BUILD_DIR=${FUZZ_BUILD_DIR:-build-fuzz}
 BUILD_DIR=${BUILD_DIR:-build}
 # Build and test jobs: JOBS, else CMake's own CMAKE_BUILD_PARALLEL_LEVEL, else every core.
 JOBS=${JOBS:-${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc 2>/dev/null || echo 2)}}
@@ -60,6 +65,13 @@ build_web() {
   NODE_PATH=/usr/share/nodejs cmake --build "$WEB_BUILD_DIR" -j "$JOBS"
 }
 
+# The fuzz targets, built with clang into FUZZ_BUILD_DIR.
+build_fuzz() {
+  cmake -S . -B "$FUZZ_BUILD_DIR" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DDRAWKIT_TESTS=OFF -DDRAWKIT_FUZZ=ON >/dev/null
+  cmake --build "$FUZZ_BUILD_DIR" --target fuzzers -j "$JOBS"
+}
+
 # The .exe files and their Wine tests, cross-built with mingw-w64 into WINDOWS_BUILD_DIR.
 build_windows() {
   cmake -S . -B "$WINDOWS_BUILD_DIR" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -77,25 +89,28 @@ case "${1:-run}" in
     ;;
   test)
     # Linux and Windows: the Wine tests of the cross-built .exe files run as one test of the suite.
-    # The pages in headless Chromium too.
+    # The pages in headless Chromium too, and a short run of every fuzz target.
     install_missing "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}" "${WINDOWS_RELEASE_PACKAGES[@]}" googletest \
-      "${WEB_PACKAGES[@]}" "${WEB_TEST_PACKAGES[@]}"
+      "${WEB_PACKAGES[@]}" "${WEB_TEST_PACKAGES[@]}" "${FUZZ_PACKAGES[@]}"
     build_windows
     build_web
+    build_fuzz
     build -DDRAWKIT_TESTS=ON -DDRAWKIT_WINDOWS_BUILD="$(cd "$WINDOWS_BUILD_DIR" && pwd)" \
-      -DDRAWKIT_WEB_BUILD="$(cd "$WEB_BUILD_DIR" && pwd)"
+      -DDRAWKIT_WEB_BUILD="$(cd "$WEB_BUILD_DIR" && pwd)" -DDRAWKIT_FUZZ_BUILD="$(cd "$FUZZ_BUILD_DIR" && pwd)"
     cd "$BUILD_DIR"
     exec ctest --output-on-failure --timeout 600 -j "$JOBS"
     ;;
   bench)
-    # Linux, then the .exe files under Wine beside it, then the pages in headless Chromium.
+    # Linux, then the .exe files under Wine beside it, then the pages in headless Chromium, then the
+    # fuzz targets' pace.
     install_missing "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${BENCH_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}" \
-      "${WEB_PACKAGES[@]}" "${WEB_TEST_PACKAGES[@]}"
+      "${WEB_PACKAGES[@]}" "${WEB_TEST_PACKAGES[@]}" "${FUZZ_PACKAGES[@]}"
     build_web
+    build_fuzz
     build -DDRAWKIT_TESTS=ON -DDRAWKIT_BENCH=ON -DDRAWKIT_WEB_BUILD="$(cd "$WEB_BUILD_DIR" && pwd)"
     build_windows -DDRAWKIT_BENCH=ON
     DRAWKIT_WINDOWS_BUILD="$(cd "$WINDOWS_BUILD_DIR" && pwd)" DRAWKIT_WEB_BUILD="$(cd "$WEB_BUILD_DIR" && pwd)" \
-      exec /usr/bin/python3 bench/bench.py "$BUILD_DIR" "${2:-180}"
+      DRAWKIT_FUZZ_BUILD="$(cd "$FUZZ_BUILD_DIR" && pwd)" exec /usr/bin/python3 bench/bench.py "$BUILD_DIR" "${2:-180}"
     ;;
   pictures)
     install_missing "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
@@ -133,8 +148,14 @@ case "${1:-run}" in
     echo "Serving $WEB_BUILD_DIR on http://127.0.0.1:$WEB_PORT/ (Ctrl+C stops)"
     exec python3 -m http.server "$WEB_PORT" --bind 127.0.0.1 --directory "$WEB_BUILD_DIR"
     ;;
+  fuzz)
+    # A fault ends the command with status 1, its input kept in build-fuzz/fuzz/faults/<target>/.
+    install_missing "${BUILD_PACKAGES[@]}" "${FUZZ_PACKAGES[@]}"
+    build_fuzz
+    exec /usr/bin/python3 fuzz/fuzz.py "$FUZZ_BUILD_DIR" "${2:-60}"
+    ;;
   *)
-    echo "usage: $0 run [driftpad|quadbounce] | test | bench [soak seconds] | pictures | windows [test] | package | web [build]" >&2
+    echo "usage: $0 run [driftpad|quadbounce] | test | bench [soak seconds] | pictures | windows [test] | package | web [build] | fuzz [seconds]" >&2
     exit 2
     ;;
 esac

@@ -2,7 +2,8 @@
 medians and of ratios measured in the same run, then a soak of driftpad with Ctrl and Shift held.
 Where DRAWKIT_WINDOWS_BUILD names the Windows build, a second table sets its .exe files under Wine
 beside the Linux build; where DRAWKIT_WEB_BUILD names the web build, a third measures its pages in
-headless Chromium.
+headless Chromium; where DRAWKIT_FUZZ_BUILD names the fuzz build, a fourth gives each fuzz target's
+inputs a second and coverage over a run of FUZZ_SECONDS.
     python3 bench.py BUILD_DIRECTORY [SOAK_SECONDS]"""
 
 import json
@@ -33,6 +34,8 @@ ROWS = []
 LINUX = {}  # the Linux figures the Windows table sets beside its own
 WINDOWS_ROWS = []
 WEB_ROWS = []
+FUZZ_ROWS = []
+FUZZ_SECONDS = 30
 
 
 def row(name, value, unit, goal=None, ok=None, rows=ROWS):
@@ -292,6 +295,18 @@ def web():
     add("errors in the pages' consoles", str(len(m["errors"])), "", "0", not m["errors"])
 
 
+def fuzz():
+    """The fuzz targets, all at once as ./project.sh fuzz runs them (fuzz/fuzz.py's summary)."""
+    build = os.environ["DRAWKIT_FUZZ_BUILD"]
+    subprocess.run([sys.executable, os.path.join(HERE, "..", "fuzz", "fuzz.py"), build, str(FUZZ_SECONDS)],
+                   stdout=subprocess.DEVNULL, check=False)
+    with open(os.path.join(build, "fuzz", "summary.json")) as f:
+        summary = json.load(f)
+    for t in summary["targets"]:
+        FUZZ_ROWS.append((t["target"], t["inputs"], t["per_second"], t["cov"], t["ft"], t["corpus"],
+                          "NO: " + " ".join(t["kept"]) if t["fault"] else "yes"))
+
+
 def table(header, rows):
     widths = [max(len(str(r[i])) for r in rows + [header]) for i in range(len(header))]
     line = lambda r: "| " + " | ".join(str(c).ljust(w) for c, w in zip(r, widths)) + " |"  # noqa: E731
@@ -431,6 +446,8 @@ def main():
         windows()
     if os.environ.get("DRAWKIT_WEB_BUILD"):
         web()
+    if os.environ.get("DRAWKIT_FUZZ_BUILD"):
+        fuzz()
     table(("measure", "median", "unit", "goal", "met"), ROWS)
     if WINDOWS_ROWS:
         print("\nThe Windows build under Wine, beside the Linux build (medians; goals are the Windows build's):\n")
@@ -438,8 +455,11 @@ def main():
     if WEB_ROWS:
         print("\nThe pages in headless Chromium (driftpad's pace the median of 3 runs, first frames of 5):\n")
         table(("measure", "value", "unit", "goal", "met"), WEB_ROWS)
+    if FUZZ_ROWS:
+        print(f"\nThe fuzz targets under ASan and UBSan, {FUZZ_SECONDS} s each, all at once (a core each):\n")
+        table(("target", "inputs", "inputs/s", "cov (edges)", "ft (features)", "corpus", "clean"), FUZZ_ROWS)
     print(f"\nmachine: {os.cpu_count()} cores, {os.uname().release}; load average {os.getloadavg()[0]:.2f}")
-    return 0 if all(r[-1] != "NO" for r in ROWS + WINDOWS_ROWS + WEB_ROWS) else 1
+    return 0 if all(not r[-1].startswith("NO") for r in ROWS + WINDOWS_ROWS + WEB_ROWS + FUZZ_ROWS) else 1
 
 
 if __name__ == "__main__":

@@ -410,4 +410,44 @@ TEST(DialogImage, EdgesAndTheFocusFrameWidenInWholePixelsWithTheScale) {
     }
 }
 
+// A failure's text may quote any bytes the user set. What is not UTF-8 (a stray or missing
+// continuation byte, an overlong form, a surrogate, a noncharacter, past U+10FFFF) measures and
+// shows as U+FFFD, and spoils neither the measures nor the picture after it.
+TEST(DialogImage, TextThatIsNotUtf8ShowsAsReplacementsAndSpoilsNothingAfterIt) {
+    std::string error;
+    const std::unique_ptr<drawkit::Font> font = drawkit::Font::find(error);
+    ASSERT_TRUE(font) << error;
+    const TextMetrics metrics = drawkit::dialog::metricsOf(*font, 2);
+    const double ok = metrics.width("OK");
+    ASSERT_GT(ok, 0);
+    struct Case {
+        const char* bytes;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"a\xB5" "b", "a\uFFFDb"},          {"a\xD0", "a\uFFFD"},
+        {"\xD0" "b", "\uFFFDb"},            {"\xC0\xAF.", "\uFFFD\uFFFD."},
+        {"\xED\xA0\x80.", "\uFFFD."},     {"\xEF\xBF\xBF.", "\uFFFD."},
+        {"\xF4\x90\x80\x80.", "\uFFFD."}, {"Прервать?", "Прервать?"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        EXPECT_EQ(metrics.width(c.bytes), metrics.width(c.shown));
+        EXPECT_EQ(metrics.width("OK"), ok) << "the measures after it are spoilt";
+
+        DialogRequest request;
+        request.message = std::string(c.bytes) + " then more";
+        request.buttons = {"OK"};
+        const Layout layout = drawkit::dialog::layout(request.message, request.buttons, metrics, 2);
+        const std::unique_ptr<drawkit::dialog::Image> image =
+            drawkit::dialog::Image::create(*font, layout.width, layout.height, error, 2);
+        ASSERT_TRUE(image) << error;
+        image->paint(request, layout, State(layout, 0, 0), metrics);
+        const Box line{layout.textLeft, layout.textTop, int(layout.lines.front().width), layout.lineHeight};
+        EXPECT_LT(darkest(*image, line), 0x60) << "no message";
+        const Box& b = layout.buttons[0];
+        EXPECT_LT(darkest(*image, {b.x + 4, b.y + 4, b.w - 8, b.h - 8}), 0x60) << "no label";
+    }
+}
+
 }  // namespace

@@ -38,7 +38,10 @@ TEST(Present, DenseScreens) {
         int factor;
     };
     const Case cases[] = {{0, nullptr, 1}, {96, nullptr, 1}, {144, nullptr, 1}, {192, nullptr, 2},
-                          {288, nullptr, 3}, {96, "2", 2},   {192, "1", 1},     {96, "zero", 1}};
+                          {288, nullptr, 3}, {96, "2", 2},   {192, "1", 1},     {96, "zero", 1},
+                          // Past every range: the factor stays within 1 to 8, never wraps.
+                          {1e40, nullptr, 8}, {-1e40, nullptr, 1}, {std::nan(""), nullptr, 1},
+                          {HUGE_VAL, nullptr, 8}, {96, "4294967298", 1}, {192, "-4294967295", 2}};
     for (const Case& c : cases) EXPECT_EQ(dk::denseScale(c.dpi, c.gdk), c.factor) << c.dpi << " " << (c.gdk ? c.gdk : "");
 }
 

@@ -31,10 +31,13 @@ double resourceDpi(const char* resources) {
 
 int denseScale(double dpi, const char* gdkScale) {
     if (gdkScale && *gdkScale) {
-        const int factor = std::atoi(gdkScale);
-        if (factor >= 1 && factor <= 8) return factor;
+        // In long, so that a number past int's range is out of range rather than wrapped.
+        const long factor = std::strtol(gdkScale, nullptr, 10);
+        if (factor >= 1 && factor <= 8) return int(factor);
     }
-    return std::clamp(int(std::floor(dpi / 96 + 1e-9)), 1, 8);
+    // Clamped before it becomes an int: any Xft.dpi may be set, NaN and 1e40 too.
+    const double factor = std::floor(dpi / 96 + 1e-9);
+    return factor >= 8 ? 8 : factor >= 1 ? int(factor) : 1;
 }
 
 int presentedSize(int size, double scale) { return std::max(1, int(std::floor(size * scale + 1e-9))); }

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <string_view>
 
 #include "core/font.h"
 
@@ -21,6 +23,41 @@ constexpr std::uint32_t kButtonEdge = 0xADADAD;
 constexpr std::uint32_t kFocusFace = 0xE5F1FB;
 constexpr std::uint32_t kFocusEdge = 0x0078D7;
 constexpr std::uint32_t kPressedFace = 0xCCE4F7;
+
+// The text as Cairo takes it: a context handed a byte sequence that is not UTF-8, or a code point
+// Cairo does not draw (a surrogate, a noncharacter), measures and paints nothing from then on. A
+// failure's text may quote anything the user set, so each such sequence becomes U+FFFD.
+std::string drawable(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const unsigned char lead = static_cast<unsigned char>(text[i]);
+        // The sequence's length by its lead byte; 0 for a byte that cannot lead one.
+        std::size_t length = 0;
+        if (lead < 0x80)
+            length = 1;
+        else if (lead >= 0xC2 && lead < 0xE0)
+            length = 2;
+        else if (lead >= 0xE0 && lead < 0xF0)
+            length = 3;
+        else if (lead >= 0xF0 && lead < 0xF5)
+            length = 4;
+        std::uint32_t code = length == 1 ? lead : lead & (0x7F >> length);
+        std::size_t n = 1;
+        while (length && n < length && i + n < text.size() && (static_cast<unsigned char>(text[i + n]) & 0xC0) == 0x80)
+            code = code << 6 | (static_cast<unsigned char>(text[i + n++]) & 0x3F);
+        static const std::uint32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+        const bool valid = length && n == length && code >= kLeast[length] && code < 0x110000 &&
+                           (code & 0xFFFFF800) != 0xD800 && !(code >= 0xFDD0 && code <= 0xFDEF) &&
+                           (code & 0xFFFE) != 0xFFFE;
+        if (valid)
+            out.append(text.substr(i, n));
+        else
+            out += "\xEF\xBF\xBD";
+        i += n;
+    }
+    return out;
+}
 
 void setColour(cairo_t* cr, std::uint32_t rgb) {
     cairo_set_source_rgb(cr, (rgb >> 16) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0);
@@ -63,7 +100,7 @@ TextMetrics metricsOf(const Font& font, int scale) {
     metrics.ascent = extents.ascent;
     metrics.height = extents.height;
     metrics.width = [cr](std::string_view run) {
-        const std::string text(run);
+        const std::string text = drawable(run);
         cairo_text_extents_t te;
         cairo_text_extents(cr.get(), text.c_str(), &te);
         return te.x_advance;
@@ -96,7 +133,7 @@ void Image::paint(const DialogRequest& request, const Layout& layout, const Stat
     const double ascent = std::round(metrics.ascent);
     for (std::size_t i = 0; i < layout.lines.size(); ++i) {
         const TextLine& line = layout.lines[i];
-        const std::string text = request.message.substr(line.begin, line.end - line.begin);
+        const std::string text = drawable(std::string_view(request.message).substr(line.begin, line.end - line.begin));
         cairo_move_to(cr, layout.textLeft, layout.textTop + int(i) * layout.lineHeight + ascent);
         cairo_show_text(cr, text.c_str());
     }
@@ -109,7 +146,7 @@ void Image::paint(const DialogRequest& request, const Layout& layout, const Stat
         setColour(cr, kText);
         cairo_move_to(cr, std::round(b.x + (b.w - labelWidth) / 2),
                       b.y + std::round((b.h - layout.lineHeight) / 2.0) + ascent);
-        cairo_show_text(cr, label.c_str());
+        cairo_show_text(cr, drawable(label).c_str());
     }
     cairo_surface_flush(surface_);
 }
