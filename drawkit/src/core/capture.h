@@ -82,7 +82,8 @@ class StdoutCapture {
 
     // At exit: finish() on the capture started last, not stopped; then, unless it gave up, fd 1
     // goes back to the original stdout, so that what later atexit handlers and static destructors
-    // print reaches it too, after everything before it.
+    // print reaches it too, after everything before it, and the reader, which then sees the
+    // pipe's end, is detached.
     static void finishRunning();
     // With mutex_ held: waits for the reader to hand round's bytes over, by the limits above from
     // begin; false when it gave up.

@@ -51,11 +51,14 @@ bool WindowThread::open(int width, int height, bool centred) {
     // handed its text over by then.
     static const bool parks = std::atexit([] { windowThread().park(); }) == 0;
     (void)parks;
-    // The font and canvas are made while the platform makes the window.
-    std::string surfaceError;
-    const bool surfaces = kit().makeSurfaces(width, height, surfaceError);
+    // The font and canvas are made once the platform has made the window, not meanwhile: its
+    // system may fork a helper there (SDL's video start autolaunches D-Bus), and a child forked
+    // while this thread is inside malloc hangs under a sanitizer's allocator, which is not held
+    // across fork as the C library's is.
     const std::string startError = started_.get_future().get();
-    if (!startError.empty() || !surfaces) {
+    std::string surfaceError;
+    const bool surfaces = startError.empty() && kit().makeSurfaces(width, height, surfaceError);
+    if (!surfaces) {
         report(startError.empty() ? surfaceError : startError);
         kit().handoff.install(nullptr);
         if (threaded_) {

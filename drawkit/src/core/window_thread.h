@@ -5,9 +5,10 @@
 //
 // The open handshake (program thread | window thread)
 //   open(): title, DRAWKIT_SCALE, starts the thread   | platform.start()
-//   makes the font, overlay and canvas meanwhile      | handoff.setWake(), "started"
-//   waits for "started"; on any failure: reports it,  | waits for "go"
-//     removes the canvas, "go" = false, joins         |   false: platform.abandon(), ends
+//   waits for "started" (no allocation meanwhile: the | handoff.setWake(), "started"
+//     start may fork); makes the font, overlay and    | waits for "go"
+//     canvas; on any failure: reports it, removes the |   false: platform.abandon(), ends
+//     canvas, "go" = false, joins                     |
 //   stdoutBegins(), captures stdout, "go" = true      |   true: fit, show, fit with the frame,
 //                                                     |   the loop
 // The loop, one pass after another

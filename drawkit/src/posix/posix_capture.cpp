@@ -223,10 +223,9 @@ void StdoutCapture::readLoop() {
         }
         if (fds[1].revents & POLLIN) clearWake();
     }
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        reading_ = false;
-    }
+    // Notified under the lock: once stop() sees the end, this thread touches the capture no more.
+    std::lock_guard<std::mutex> lock(mutex_);
+    reading_ = false;
     roundDone_.notify_all();
 }
 
@@ -248,7 +247,12 @@ bool StdoutCapture::finish() {
 void StdoutCapture::finishRunning() {
     if (runningOwner.load() != ::getpid()) return;
     std::lock_guard<std::mutex> lock(runningMutex);
-    if (running && running->finish() && running->echoFd_ >= 0) ::dup2(running->saved_, STDOUT_FILENO);
+    if (!running || !running->finish() || running->echoFd_ < 0) return;
+    ::dup2(running->saved_, STDOUT_FILENO);
+    // The pipe's last write end is closed, so the reader ends on its own (or stays, while a child
+    // holds a copy of the pipe): nothing waits for it, and no thread is left unjoined for a
+    // thread checker to report.
+    running->reader_.detach();
 }
 
 void StdoutCapture::stop() {
@@ -260,8 +264,9 @@ void StdoutCapture::stop() {
     std::fflush(stdout);
     finish();
     ::dup2(saved_, STDOUT_FILENO);  // closes the pipe's last write end: the reader sees the end
-    reader_.join();
-    std::lock_guard<std::mutex> lock(mutex_);
+    if (reader_.joinable()) reader_.join();
+    std::unique_lock<std::mutex> lock(mutex_);
+    roundDone_.wait(lock, [this] { return !reading_; });  // a reader detached at exit
     if (echoFd_ != saved_) closeFd(echoFd_);
     echoFd_ = -1;
     closeFd(saved_);
