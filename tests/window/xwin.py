@@ -1,6 +1,7 @@
 """Real-window test helpers: a private Xvfb, the program under test, and X11 access to its
 window (pixels, title, size hints, keys, polite close, the close dialog) through python-xlib."""
 
+import inspect
 import os
 import select
 import signal
@@ -13,6 +14,10 @@ import zlib
 from Xlib import X, XK, Xatom, display as xdisplay
 from Xlib.ext import xtest
 from Xlib.protocol import event as xevent
+
+# How much slower than a plain build the program under test runs (a sanitizer's build: the suite
+# sets it); the waits for what the program shows stretch by it.
+SLOWDOWN = float(os.environ.get("DRAWKIT_TEST_SLOWDOWN", "1"))
 
 
 class Service:
@@ -166,10 +171,11 @@ class Screen:
             stack.extend(children)
         return found
 
-    def window_of(self, pid, timeout=120):
+    def window_of(self, pid, timeout=60):
         """The mapped top-level window whose _NET_WM_PID is pid, as soon as the process shows it;
         fails at once when the process ends first."""
         net_wm_pid = self.atom("_NET_WM_PID")
+        timeout *= SLOWDOWN
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
             if not running(pid):
@@ -182,10 +188,11 @@ class Screen:
                 except Exception:
                     pass
             time.sleep(0.02)
-        raise AssertionError(f"no window of process {pid}")
+        raise AssertionError(f"no window of process {pid} in {timeout:g} s")
 
     def dialog_for(self, window, timeout=60):
         """The mapped window that is transient for window: the close dialog."""
+        timeout *= SLOWDOWN
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
             for w in self.windows():
@@ -196,7 +203,7 @@ class Screen:
                 except Exception:
                     pass
             time.sleep(0.02)
-        raise AssertionError("no dialog")
+        raise AssertionError(f"no dialog for window {window.id:#x} in {timeout:g} s")
 
     def title(self, window):
         prop = window.get_full_property(self.atom("_NET_WM_NAME"), self.atom("UTF8_STRING"))
@@ -340,13 +347,24 @@ def running(pid):
         return False
 
 
+def waited_for(condition):
+    """What condition checks, for a failure's message: its source line, else its name."""
+    try:
+        return inspect.getsource(condition).strip()
+    except (OSError, TypeError):
+        return getattr(condition, "__name__", repr(condition))
+
+
 def wait_for(condition, timeout=60, step=0.02):
-    """Polls condition until it returns something true; returns it, or raises on timeout."""
+    """Polls condition until it returns something true; returns it, or raises on timeout, saying
+    what it waited for. Every wait ends well inside a test's CTest timeout, so that a test fails
+    at the step that never came rather than hanging."""
+    timeout *= SLOWDOWN
     deadline = time.monotonic() + timeout
     while True:
         value = condition()
         if value:
             return value
         if time.monotonic() > deadline:
-            raise AssertionError("condition not met in time")
+            raise AssertionError(f"not met in {timeout:g} s: {waited_for(condition)}")
         time.sleep(step)
