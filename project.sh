@@ -16,7 +16,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-BUILD_PACKAGES=(build-essential cmake pkg-config libsdl2-dev libx11-dev libcairo2-dev libfontconfig-dev fonts-dejavu-core)
+BUILD_PACKAGES=(build-essential cmake pkg-config libsdl2-dev libx11-dev libcairo2-dev libfontconfig-dev libstb-dev fonts-dejavu-core)
 TEST_PACKAGES=(libgtest-dev xvfb xdotool x11-utils python3 python3-xlib openbox dpkg-dev file lintian desktop-file-utils)
 # cpack's Debian packages: dpkg-shlibdeps computes their dependencies, file finds the binaries.
 PACKAGE_PACKAGES=(dpkg-dev file)
@@ -24,12 +24,12 @@ BENCH_PACKAGES=(libbenchmark-dev)
 # Windows: the mingw-w64 cross compiler (POSIX threads) and Wine to run the .exe files. The
 # programs' icons are drawn with this machine's compiler and Cairo, and icoutils makes them .ico
 # files (and reads them back in the release tests). NSIS makes the installer.
-WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix wine wine64 g++ pkg-config libcairo2-dev icoutils)
+WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix wine wine64 g++ pkg-config libcairo2-dev libstb-dev icoutils)
 WINDOWS_RELEASE_PACKAGES=(nsis)
 WINDOWS_BUILD_DIR=${WINDOWS_BUILD_DIR:-build-windows}
 # The browser: Debian's emscripten, and Chromium with Node.js for the pages' tests, which drive
 # it over its DevTools pipe (tests/web/cdp.js).
-WEB_PACKAGES=(emscripten cmake make patch fonts-dejavu-core)
+WEB_PACKAGES=(emscripten cmake make patch libstb-dev fonts-dejavu-core)
 WEB_TEST_PACKAGES=(chromium nodejs)
 WEB_BUILD_DIR=${WEB_BUILD_DIR:-build-web}
 WEB_PORT=${WEB_PORT:-8022}

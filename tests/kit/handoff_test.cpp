@@ -37,6 +37,8 @@ class MemoryCanvas final : public dk::Canvas {
     }
     const std::uint32_t* pixels() const override { return pixels_.data(); }
     int stride() const override { return width(); }
+    std::uint32_t* writable() override { return pixels_.data(); }
+    void wrote(const dk::Box&) override {}
 
   private:
     std::vector<std::uint32_t> pixels_;

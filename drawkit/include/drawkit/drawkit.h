@@ -42,6 +42,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace drawkit {
 
@@ -108,6 +109,65 @@ void text(double x, double y, const char* cp1251);
 
 // Fills the whole canvas with the fill colour.
 void clear();
+
+// Pictures.
+//
+// A picture in memory: width() x height() pixels, each with its alpha, owned by the Image and
+// freed with it. Images move; they do not copy. An empty image is 0 x 0 and draws nothing.
+class Image {
+  public:
+    Image() = default;
+    Image(Image&& other) noexcept;
+    Image& operator=(Image&& other) noexcept;
+    Image(const Image&) = delete;
+    Image& operator=(const Image&) = delete;
+    ~Image() = default;
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    bool empty() const { return width_ == 0; }
+    // Pixel (x, y) from the top-left corner as 0xAABBGGRR: a Colour with its alpha in the top
+    // byte, 255 opaque, 0 transparent. 0 outside the picture.
+    std::uint32_t pixel(int x, int y) const;
+
+  private:
+    friend struct ImageAccess;
+    int width_ = 0, height_ = 0;
+    std::vector<std::uint32_t> argb_;  // rows top to bottom, 0xAARRGGBB, not premultiplied
+};
+
+// Reads a PNG or BMP file, told apart by its first bytes, whatever its name.
+//   PNG: every colour type and bit depth (grey, grey with alpha, RGB, RGBA, palette, 1 to 16
+//   bits), transparency (alpha, or tRNS for palette, grey and RGB), interlaced or not. 16-bit
+//   samples keep their high byte. Every chunk's checksum is checked.
+//   BMP: 1, 4, 8, 16, 24 and 32 bits a pixel; uncompressed, RLE8, RLE4 and bit fields; rows
+//   stored bottom-up (a positive height) or top-down (a negative one). 32-bit pixels take
+//   their alpha from the header's alpha mask, or without one from the fourth byte, unless that
+//   byte is 0 in every pixel (then all are opaque). Pixels an RLE picture skips are transparent.
+// Any failure gives an empty image and one line on stderr naming the file and the reason: no
+// such file, not a file, not a PNG or BMP, a size of 0 or over 16384 pixels on a side, a file
+// shorter than its header promises, a wrong checksum, damaged data. A file that cannot hold the
+// pixels its header promises (compressed beyond what its compression can reach: PNG's deflate
+// 1032 to 1, a BMP's RLE 128 pixels to a byte) is refused before any room for them is taken.
+Image loadImage(const char* path);
+
+// Draws the image with its top-left corner at (x, y), one canvas pixel for each of its own,
+// blended by its alpha a: each colour channel becomes (image * a + canvas * (255 - a)) / 255,
+// rounded to nearest, so opaque pixels replace the canvas and transparent ones leave it.
+void drawImage(const Image& image, double x, double y);
+// Draws the image scaled into the box with corners (x, y) and (x + width, y + height), whose
+// pixels are taken as for rectangle(); nothing when it is empty or the image is. Canvas column
+// left + i (i from 0 to the box's width W - 1) shows image column floor((i + 0.5) * w / W), the
+// picture pixel under the canvas pixel's centre, and rows likewise: crisp, with no smoothing.
+// A negative width or height mirrors the picture. Blended as above.
+void drawImage(const Image& image, double x, double y, double width, double height);
+
+// Writes the canvas, without the console, to path as a PNG (8-bit RGB). Returns false, with
+// the reason on stderr, when the file cannot be written.
+// In the window, F12 saves what the window shows, the canvas with the console over it at the
+// canvas's size, as PROGRAM-YYYYMMDD-HHMMSS.png (the program's file name without extension,
+// local time) in the working folder, and names the file on stderr; F12 still counts as a key.
+bool savePicture(const char* path);
 
 // The mouse pointer: the canvas pixel it was last over (0, 0 until then), and whether it is over
 // the canvas now. In a window shown at another size than the canvas, the canvas pixel that the

@@ -50,6 +50,10 @@ class Canvas {
     // Rows of XRGB8888 pixels (0x00RRGGBB in a native 32-bit word), stride() words apart.
     virtual const std::uint32_t* pixels() const = 0;
     virtual int stride() const = 0;
+    // Pixel by pixel: writable() gives the same rows, every drawing before it finished, to change
+    // directly; wrote(box) then tells the drawing library which pixels changed.
+    virtual std::uint32_t* writable() = 0;
+    virtual void wrote(const Box& box) = 0;
     Rgb at(int x, int y) const {
         const std::uint32_t p = pixels()[y * stride() + x];
         return {std::uint8_t(p >> 16), std::uint8_t(p >> 8), std::uint8_t(p)};

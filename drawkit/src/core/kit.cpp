@@ -2,6 +2,7 @@
 // change.
 #include "core/kit.h"
 
+#include "core/blend.h"
 #include "core/clip.h"
 #include "core/report.h"
 
@@ -227,6 +228,47 @@ void clear() {
     ready({Op::clear, {}, nullptr, nullptr, 0});
     const Kit& k = kit();
     kit().handoff.draw(0, 1 << 30, [&](Canvas& c) { c.clear(k.fill); });
+}
+
+namespace {
+
+// Draws the image into the box with corners (x1, y1) and (x2, y2), mirrored where a second corner
+// comes before the first.
+void drawImageBox(const Image& image, Canvas& canvas, std::int64_t x1, std::int64_t y1, std::int64_t x2,
+                  std::int64_t y2) {
+    const FarBox box{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
+    const Box on = visiblePart(box, canvas.width(), canvas.height());
+    if (image.empty() || on.left >= on.right || on.top >= on.bottom) return;
+    kit().handoff.draw(on.top, on.bottom, [&](Canvas& c) {
+        blendImage(image, box, x2 < x1, y2 < y1, c.writable(), c.stride(), c.width(), c.height());
+        c.wrote(on);
+    });
+}
+
+}  // namespace
+
+void drawImage(const Image& image, double x, double y) {
+    Canvas& canvas = ready({Op::drawImage, {x, y, double(image.width()), double(image.height())}, nullptr, nullptr, 0});
+    const std::int64_t left = toPixel(x), top = toPixel(y);
+    drawImageBox(image, canvas, left, top, left + image.width(), top + image.height());
+}
+
+void drawImage(const Image& image, double x, double y, double width, double height) {
+    Canvas& canvas = ready({Op::drawImage, {x, y, width, height}, nullptr, nullptr, 0});
+    drawImageBox(image, canvas, toPixel(x), toPixel(y), toPixel(x + width), toPixel(y + height));
+}
+
+bool savePicture(const char* path) {
+    const Canvas& canvas = ready({Op::savePicture, {}, path, nullptr, 0});
+    if (!path || !*path) {
+        note("cannot save the picture: no file named");
+        return false;
+    }
+    // Only the program thread draws, so it reads the canvas without the lock.
+    std::string error;
+    if (writePng(path, canvas.pixels(), canvas.width(), canvas.height(), canvas.stride(), error)) return true;
+    note(error);  // not kept for a failure box: a program may save again and again
+    return false;
 }
 
 Pointer pointer() {

@@ -111,6 +111,13 @@ class CairoCanvas final : public Canvas {
         return reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(surface_));
     }
     int stride() const override { return cairo_image_surface_get_stride(surface_) / 4; }
+    std::uint32_t* writable() override {
+        cairo_surface_flush(surface_);
+        return reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(surface_));
+    }
+    void wrote(const Box& box) override {
+        cairo_surface_mark_dirty_rectangle(surface_, box.left, box.top, box.right - box.left, box.bottom - box.top);
+    }
 
   private:
     // Boxes of at most two pixels across are all outline; empty ones draw nothing. (Sizes in
@@ -154,20 +161,6 @@ std::unique_ptr<Canvas> makeCanvas(int width, int height, const Font& font, doub
     auto canvas = std::make_unique<CairoCanvas>(width, height, surface);
     if (!canvas->setUp(font, textSize, error)) return nullptr;
     return canvas;
-}
-
-bool writePng(const char* path, const std::uint32_t* pixels, int width, int height, int stride,
-              std::string& error) {
-    cairo_surface_t* surface = cairo_image_surface_create_for_data(
-        reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(pixels)), CAIRO_FORMAT_RGB24,
-        width, height, stride * 4);
-    const cairo_status_t status = cairo_surface_write_to_png(surface, path);
-    cairo_surface_destroy(surface);
-    if (status != CAIRO_STATUS_SUCCESS) {
-        error = std::string("cannot write ") + path + ": " + cairo_status_to_string(status);
-        return false;
-    }
-    return true;
 }
 
 }  // namespace drawkit

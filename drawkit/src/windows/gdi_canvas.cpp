@@ -155,6 +155,11 @@ class GdiCanvas final : public Canvas {
 
     const std::uint32_t* pixels() const override { return dib_.bits; }
     int stride() const override { return width(); }
+    std::uint32_t* writable() override {
+        gdi::GdiFlush();
+        return dib_.bits;
+    }
+    void wrote(const Box&) override {}  // GDI reads the DIB section's memory as it is
 
   private:
     // Boxes of at most two pixels across are all outline; empty ones draw nothing. (Sizes in 64
