@@ -2,6 +2,8 @@
 // row order, RLE), broken files, drawImage's blend and scaling, savePicture read back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -37,7 +39,8 @@ unsigned index(int x, int y, unsigned n) { return unsigned(x + 5 * y) % n; }
 
 fs::path scratch() {
     static const fs::path dir = [] {
-        fs::path d = fs::temp_directory_path() / ("drawkit-image-test-" + std::to_string(::getpid()));
+        fs::path d = fs::temp_directory_path() /
+                     ("drawkit-image-test-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
         fs::create_directories(d);
         return d;
     }();
@@ -142,7 +145,7 @@ std::vector<PngCase> pngCases() {
     };
 }
 
-TEST(LoadImage, ReadsEveryPngFormatPixelByPixel) {
+TEST(Loading, ReadsEveryPngFormatPixelByPixel) {
     for (const PngCase& c : pngCases()) {
         SCOPED_TRACE(c.name);
         std::string err;
@@ -220,7 +223,7 @@ std::vector<BmpCase> bmpCases() {
     };
 }
 
-TEST(LoadImage, ReadsEveryBmpDepthAndRowOrderPixelByPixel) {
+TEST(Loading, ReadsEveryBmpDepthAndRowOrderPixelByPixel) {
     for (const BmpCase& c : bmpCases()) {
         SCOPED_TRACE(c.name);
         std::string err;
@@ -245,7 +248,7 @@ Bytes pngClaiming(std::uint32_t width, std::uint32_t height) {
     return file;
 }
 
-TEST(LoadImage, BrokenFilesGiveAnEmptyImageAndOneLineNamingTheFileAndTheReason) {
+TEST(Loading, BrokenFilesGiveAnEmptyImageAndOneLineNamingTheFileAndTheReason) {
     Bytes truncated = goodPng();
     truncated.resize(truncated.size() / 2);
     Bytes badCrc = goodPng();
@@ -297,7 +300,7 @@ TEST(LoadImage, BrokenFilesGiveAnEmptyImageAndOneLineNamingTheFileAndTheReason) 
 
 // Every prefix of a good file and many single-byte changes: an image of the right size or an
 // empty one, never a crash or a read out of bounds (the sanitizer builds run this too).
-TEST(LoadImage, AnyBytesGiveAPictureOrAReason) {
+TEST(Loading, AnyBytesGiveAPictureOrAReason) {
     picfile::Bmp rle = bmpCases()[11].bmp;
     const Bytes files[] = {goodPng(), picfile::png(pngCases()[13].png), picfile::bmp(bmpCases()[2].bmp),
                            picfile::bmp(rle), picfile::bmp(bmpCases()[9].bmp)};
