@@ -1,9 +1,11 @@
 """The kit in a real X window under a private Xvfb: size, title and fixed size, the console
 overlay, the close confirmation, and the missing display."""
 
+import glob
 import os
 import subprocess
 import sys
+import tempfile
 import time
 import unittest
 
@@ -239,6 +241,31 @@ class KitWindow(xwin.WindowTest):
                 time.sleep(0.4)
                 self.assertEqual(len(lines("press 1")), 3)
                 self.assertIsNone(p.proc.poll())
+
+    def test_f12_saves_what_the_window_shows_and_still_counts_as_a_key(self):
+        with tempfile.TemporaryDirectory() as folder, \
+                xwin.Program(KITDEMO, self.x.name, args=["300", "200", "f12"], cwd=folder) as p:
+            s = self.screen
+            w = s.window_of(p.proc.pid)
+            xwin.wait_for(lambda: p.output().endswith(b"\n"))
+            xwin.wait_for(lambda: s.grab(w).count(GREY, (0, 0, 300, 8)) > 30)  # the console's line
+            s.focus(w)
+            shown = s.grab(w)
+            s.tap("F12")
+            xwin.wait_for(lambda: b"F12 1\n" in p.output())
+            saved = xwin.wait_for(lambda: glob.glob(os.path.join(folder, "kitdemo-*.png")))
+            name = os.path.basename(saved[0])
+            self.assertRegex(name, r"^kitdemo-\d{8}-\d{6}\.png$")
+            xwin.wait_for(lambda: f"saved the window's picture as {name}".encode() in p.errors())
+            picture = xwin.read_png(saved[0])
+            self.assertEqual((picture.width, picture.height), (300, 200))
+            differ = [(x, y) for y in range(200) for x in range(300) if picture.rgb(x, y) != shown.rgb(x, y)]
+            self.assertEqual(differ, [], "the file holds what the window shows")
+            self.assertEqual(picture.rgb(100, 60), (0, 0, 255), "the box's fill, 0xFF0000, is blue")
+            # A second press, in the same second or the next, keeps both pictures.
+            s.tap("F12")
+            xwin.wait_for(lambda: b"F12 2\n" in p.output())
+            xwin.wait_for(lambda: len(glob.glob(os.path.join(folder, "kitdemo-*.png"))) == 2)
 
     def test_repaints_only_on_change(self):
         # driftpad with Ctrl up draws nothing and hides the cursor mark: nothing to repaint.

@@ -18,6 +18,7 @@
 //     picture   draws a still picture: a dark red box outlined green from (100, 300) to
 //               (400, 600), and 1-pixel green lines down column width/2 and along row
 //               height*3/4
+//     f12       draws a still picture and prints "F12 n" for the program's n-th F12 press
 //     marks     each frame draws a 2 x 2 mark, waits 1 ms outside the kit, draws another, waits
 //               1 ms more and pauses 20 ms
 //     bars      each frame clears the canvas, draws 20 green bars one after another, a pixel
@@ -119,6 +120,21 @@ int main(int argc, char** argv) {
         drawkit::rectangle(width / 2, 0, width / 2 + 1, height);
         drawkit::rectangle(0, height * 3 / 4, width, height * 3 / 4 + 1);
         for (;;) drawkit::sleep(50);
+    }
+    if (std::strcmp(mode, "f12") == 0) {
+        // An asymmetric picture under the console's text; each F12 press the program sees is
+        // printed, "F12" and its count. No cursor mark, whose blink a saved picture may catch.
+        drawkit::setTextCursor(false);
+        drawkit::setOutline(0x00FF00, 3);
+        drawkit::setFill(0xFF0000);
+        drawkit::rectangle(30, 40, 250, 90);
+        drawkit::setFill(0x0000FF);
+        drawkit::ellipse(width - 120, height - 70, width - 10, height - 10);
+        for (int presses = 0;;) {
+            if (GetAsyncKeyState(VK_F12) & 0x0001) std::printf("F12 %d\n", ++presses);
+            std::fflush(stdout);
+            drawkit::sleep(10);
+        }
     }
     if (std::strcmp(mode, "marks") == 0) {
         drawkit::setTextCursor(false);

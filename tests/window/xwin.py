@@ -95,7 +95,7 @@ class Program:
     """The program under test, with its stdout and stderr in files and the kit's statistics in a
     third; every process it started (the close dialog's included) is ended with the context."""
 
-    def __init__(self, path, display, env=None, tmpdir=None, args=(), stdout=None, clock=time.monotonic):
+    def __init__(self, path, display, env=None, tmpdir=None, args=(), stdout=None, clock=time.monotonic, cwd=None):
         self.clock = clock  # seconds on the clock of the statistics' times
         tmpdir = tmpdir or os.environ.get("TMPDIR", "/tmp")
         self.out_path = os.path.join(tmpdir, f"out.{os.getpid()}.{id(self)}")
@@ -106,7 +106,7 @@ class Program:
         environment.update(env or {})
         with open(self.out_path, "wb") as out, open(self.err_path, "wb") as err:
             self.proc = subprocess.Popen([path, *args], env=environment, stdout=out if stdout is None else stdout,
-                                         stderr=err, start_new_session=True)
+                                         stderr=err, start_new_session=True, cwd=cwd)
 
     def stats(self):
         """The kit's latest statistics: {name: first number}, and each "recent_..." as a list;
@@ -336,6 +336,50 @@ class Image:
         with open(path, "wb") as f:
             f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", self.width, self.height, 8, 2, 0, 0, 0))
                     + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+
+
+def read_png(path):
+    """An 8-bit RGB or RGBA PNG file, not interlaced (as the kit writes them), as an Image."""
+    import struct
+    import zlib
+    data = open(path, "rb").read()
+    assert data[:8] == b"\x89PNG\r\n\x1a\n", path
+    at, idat = 8, b""
+    while at < len(data):
+        length, kind = struct.unpack(">I4s", data[at:at + 8])
+        body = data[at + 8:at + 8 + length]
+        if kind == b"IHDR":
+            width, height, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", body)
+            assert depth == 8 and colour in (2, 6) and not interlace, (depth, colour, interlace)
+        elif kind == b"IDAT":
+            idat += body
+        at += 12 + length
+    n = 3 if colour == 2 else 4
+    raw, stride, rows, previous = zlib.decompress(idat), width * n, [], bytearray(width * n)
+    for y in range(height):
+        line = raw[y * (stride + 1):(y + 1) * (stride + 1)]
+        kind, row = line[0], bytearray(line[1:])
+        for i in range(stride):
+            left = row[i - n] if i >= n else 0
+            up, corner = previous[i], previous[i - n] if i >= n else 0
+            if kind == 1:
+                row[i] = (row[i] + left) & 255
+            elif kind == 2:
+                row[i] = (row[i] + up) & 255
+            elif kind == 3:
+                row[i] = (row[i] + (left + up) // 2) & 255
+            elif kind == 4:
+                p = left + up - corner
+                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
+                row[i] = (row[i] + (left if pa <= pb and pa <= pc else up if pb <= pc else corner)) & 255
+        rows.append(row)
+        previous = row
+    pixels = bytearray()
+    for row in rows:
+        for x in range(width):
+            r, g, b = row[x * n:x * n + 3]
+            pixels += bytes((b, g, r, 0))
+    return Image(width, height, bytes(pixels))
 
 
 def running(pid):

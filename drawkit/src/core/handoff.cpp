@@ -96,4 +96,19 @@ Handoff::Rows Handoff::copyRows(std::uint32_t* to, int stride, Rows also) {
     return rows;
 }
 
+bool Handoff::copyAll(std::vector<std::uint32_t>& pixels, int& width, int& height) {
+    wanted_.store(true);
+    std::lock_guard<std::mutex> lock(mutex_);
+    wanted_.store(false);
+    if (!canvas_) return false;
+    width = canvas_->width();
+    height = canvas_->height();
+    pixels.resize(std::size_t(width) * std::size_t(height));
+    const std::uint32_t* from = canvas_->pixels();
+    for (int y = 0; y < height; ++y)
+        std::memcpy(pixels.data() + std::size_t(y) * width, from + std::size_t(y) * canvas_->stride(),
+                    std::size_t(width) * 4);
+    return true;
+}
+
 }  // namespace drawkit

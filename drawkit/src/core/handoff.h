@@ -46,6 +46,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "core/canvas.h"
 
@@ -115,6 +116,12 @@ class Handoff {
     // rows copied (none when first >= last).
     Rows copyRows(std::uint32_t* to, int stride, Rows also);
     void painted(Clock::time_point when) { lastPaint_ = when; }
+
+    // --- Any thread but the program's --------------------------------------------------------
+
+    // Copies the whole canvas under the lock into pixels, width words a row, leaving what changed
+    // for the next repaint; false when there is no canvas.
+    bool copyAll(std::vector<std::uint32_t>& pixels, int& width, int& height);
 
   private:
     void markRows(int top, int bottom);

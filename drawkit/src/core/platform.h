@@ -60,6 +60,9 @@ class WindowEvents {
     // client area or not (over false: it left, the position is its last one or where a held
     // button dragged it). The core maps it to the canvas.
     virtual void pointer(int x, int y, bool over) = 0;
+    // The user asked to save what the window shows (a button of the platform's own; F12 comes as
+    // a key, and the core saves on it by itself).
+    virtual void saveAsked() = 0;
     // The window or its display is gone: the core reports reason and ends the process (exit 1).
     [[noreturn]] virtual void lost(const std::string& reason) = 0;
     // Inside ask(): the platform's own loop handled the drawing window's events; the core
@@ -149,6 +152,10 @@ class Platform {
     // default the table that WindowEvents::key() and focusLost() fill; a platform whose system
     // keeps the keyboard's state itself may answer from that.
     virtual std::uint16_t keyState(int vk, KeyTable& table) { return table.query(vk); }
+
+    // The window's picture was saved as path in the working folder (F12, saveAsked()): a platform
+    // whose user cannot reach that folder (a page) hands the file on.
+    virtual void pictureSaved(const std::string& path) { (void)path; }
 
     // The program's stdout is about to be captured, and its text then goes to stdoutText() too.
     virtual void stdoutBegins() {}

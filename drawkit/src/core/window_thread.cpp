@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <system_error>
 
 #include "core/kit.h"
 #include "core/pace.h"
 #include "core/present.h"
 #include "core/report.h"
+#include "core/screenshot.h"
 
 namespace drawkit {
 namespace {
@@ -233,10 +237,18 @@ void WindowThread::closeAsked() {
     if (!asking_) closeAsked_ = true;
 }
 
-void WindowThread::focusLost() { kit().keys.releaseAll(); }
+void WindowThread::focusLost() {
+    kit().keys.releaseAll();
+    f12Down_ = false;
+}
 
 void WindowThread::key(int vk, bool down) {
     if (asking_) return;  // the question has the keyboard
+    // F12 saves what the window shows, and still counts as a key for the program.
+    if (vk == VK_F12) {
+        if (down && !f12Down_) saveAsked();
+        f12Down_ = down;
+    }
     if (down)
         kit().keys.press(vk);
     else
@@ -245,6 +257,21 @@ void WindowThread::key(int vk, bool down) {
 
 // The canvas pixel under window pixel (x, y): the one whose area holds the pixel's centre, at the
 // size the window shows the canvas.
+void WindowThread::saveAsked() {
+    if (asking_ || !kit().handoff.canvas()) return;
+    const std::string name = screenshotName(title_, std::time(nullptr), [](const std::string& n) {
+        std::error_code ec;
+        return std::filesystem::exists(std::filesystem::path(n), ec);
+    });
+    std::string error;
+    if (!saveShown(kit(), picture_.cursorShown(), name, error)) {
+        note(error);
+        return;
+    }
+    note("saved the window's picture as " + name);
+    platform_->pictureSaved(name);
+}
+
 void WindowThread::pointer(int x, int y, bool over) {
     if (!over || x < 0 || y < 0 || x >= shownWidth_ || y >= shownHeight_) return pointer_.left();
     pointer_.over(int((x + 0.5) * width_ / shownWidth_), int((y + 0.5) * height_ / shownHeight_));

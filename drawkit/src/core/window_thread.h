@@ -90,6 +90,7 @@ class WindowThread final : public WindowEvents {
     void screenChanged() override { refit(); }
     void focusLost() override;
     void key(int vk, bool down) override;
+    void saveAsked() override;
     void pointer(int x, int y, bool over) override;
     [[noreturn]] void lost(const std::string& reason) override;
     void idle() override;
@@ -138,6 +139,7 @@ class WindowThread final : public WindowEvents {
     bool toldTooLarge_ = false;
     bool centred_ = true;
     bool closeAsked_ = false, asking_ = false;  // the window thread's own
+    bool f12Down_ = false;                      // a held F12 saves once
 };
 
 }  // namespace drawkit

@@ -179,6 +179,13 @@ LRESULT Win32Platform::handle(HWND hwnd, UINT message, WPARAM w, LPARAM l) {
             tracking_ = false;
             events_->pointer(0, 0, false);
             return 0;
+        // The program reads keys from the system's own state; F12 also goes to the core, which
+        // saves the window's picture on it.
+        case WM_KEYDOWN:
+        case WM_KEYUP:
+            if (w != VK_F12) break;
+            events_->key(VK_F12, message == WM_KEYDOWN);
+            return 0;
         case WM_SYSCOMMAND:
             if (menu_.command(w)) return 0;
             break;
