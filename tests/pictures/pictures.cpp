@@ -1,4 +1,5 @@
-// pictures: draws the README's pictures of both programs through headless runs.
+// pictures: draws the README's pictures of both programs and of the picture examples through
+// headless runs.
 //     pictures OUTPUT_DIRECTORY
 #include <cstdio>
 #include <cstdlib>
@@ -8,8 +9,29 @@
 
 int driftpad_main();
 int quadbounce_main();
+int paint_main();
+int viewer_main(int argc, char** argv);
 
 namespace hl = drawkit::headless;
+
+namespace {
+
+// The picture viewer shows: the README's picture of quadbounce.
+std::string viewed;
+int viewer() {
+    char name[] = "viewer";
+    char* argv[] = {name, viewed.data(), nullptr};
+    return viewer_main(2, argv);
+}
+
+bool save(const std::string& path) {
+    std::string error;
+    if (hl::savePng(path.c_str(), true, &error)) return true;
+    std::fprintf(stderr, "pictures: %s\n", error.c_str());
+    return false;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -52,5 +74,34 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "pictures: %s\n", error.c_str());
         return 1;
     }
+
+    // paint: three strokes, a wave in red, a loop in green and a line in blue, one frame (one
+    // pointer query) a step.
+    int frame = -1;
+    hl::Config painting;
+    painting.pointer = [&frame]() -> drawkit::Pointer {
+        ++frame;
+        const int t = frame % 100;
+        if (frame < 100) return {40 + 4 * t, 120 + (t % 20 < 10 ? 4 * (t % 10) : 40 - 4 * (t % 10)), true};
+        if (frame < 200) return {240 + (t < 50 ? 2 * t : 200 - 2 * t), 250 - (t < 50 ? t : 100 - t) * 3 / 2, true};
+        if (frame == 300) hl::stop();
+        return {60 + 3 * t, 290 - t / 2, true};
+    };
+    painting.keys = [&frame](int vk) -> std::uint16_t {
+        if (vk == VK_LBUTTON) return frame % 100 < 99 ? 0x8000 : 0;
+        if (vk == '2') return frame < 100 ? 0x8000 : 0;
+        if (vk == '3') return frame >= 100 && frame < 200 ? 0x8000 : 0;
+        if (vk == '4') return frame >= 200 ? 0x8000 : 0;
+        return 0;
+    };
+    hl::run(paint_main, painting);
+    if (!save(dir + "/paint.png")) return 1;
+
+    // viewer: the picture of quadbounce above, scaled to fit its window.
+    viewed = dir + "/quadbounce.png";
+    hl::Config viewing;
+    viewing.maxCalls = 20;
+    hl::run(viewer, viewing);
+    if (!save(dir + "/viewer.png")) return 1;
     return 0;
 }

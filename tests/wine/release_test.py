@@ -180,7 +180,7 @@ class ReleaseFiles(unittest.TestCase):
                   "lib/libdrawkit.a", "lib/libdrawkit_headless.a", "lib/cmake/drawkit/drawkit-config.cmake",
                   "lib/cmake/drawkit/drawkit-config-version.cmake", "lib/cmake/drawkit/drawkit-targets.cmake",
                   "lib/pkgconfig/drawkit.pc", "lib/pkgconfig/drawkit-headless.pc", "examples/CMakeLists.txt",
-                  "examples/square.cpp", "README.txt", "LICENSE.txt"}
+                  "examples/square.cpp", "examples/paint.cpp", "examples/viewer.cpp", "README.txt", "LICENSE.txt"}
         files = {name for name in self.kit if not name.endswith("/")}
         self.assertTrue(all(name.startswith(KIT + "/") for name in files), files)
         missing = {f"{KIT}/{w}" for w in wanted} - files
