@@ -1,23 +1,18 @@
 // draw: the drawing operations with any arguments, decoded from the input, on one canvas. Each
-// input starts from the kit's initial pen on a black canvas. Afterwards the rows the operations
-// reported as changed, copied as the window thread copies them, must give the canvas exactly: a
-// pixel drawn outside them would never reach the window.
+// input starts from the kit's initial pen on a black canvas, and afterwards the window must be
+// able to show what it drew (canvas.h).
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "core/kit.h"
-#include "core/picture.h"
+#include "canvas.h"
+#include "core/image.h"
 #include "drawkit/drawkit.h"
 #include "input.h"
 
 namespace dk = drawkit;
 
 namespace {
-
-// Wider than high, and neither a power of two, so that a swapped or rounded size shows.
-constexpr int kWidth = 173, kHeight = 101;
 
 // Polygons as long as this, from generated points when the input holds fewer.
 constexpr int kMaxPoints = 5000;
@@ -51,9 +46,16 @@ std::vector<dk::Point> pointsOf(fuzz::Input& in) {
     return points;
 }
 
+// A small picture, opaque, half and wholly transparent, for drawImage().
+const dk::Image& picture() {
+    static const dk::Image image = dk::ImageAccess::make(
+        3, 2, {0xFFFF0000, 0x8000FF00, 0x000000FF, 0xFF102030, 0x40FFFFFF, 0xFF0000FF});
+    return image;
+}
+
 void run(fuzz::Input& in) {
     for (int ops = 0; !in.done() && ops < 200; ++ops) {
-        switch (in.byte() % 12) {
+        switch (in.byte() % 14) {
         case 0: {
             const dk::Colour colour = in.raw<std::uint32_t>();
             dk::setOutline(colour, in.integer());
@@ -104,7 +106,18 @@ void run(fuzz::Input& in) {
         case 10:
             GetAsyncKeyState(in.integer());
             break;
-        default:
+        case 12: {
+            const double x = in.number(), y = in.number();
+            dk::drawImage(picture(), x, y);
+            break;
+        }
+        case 13: {
+            const double x = in.number(), y = in.number(), w = in.number(), h = in.number();
+            static const dk::Image empty;
+            dk::drawImage(in.byte() % 8 ? picture() : empty, x, y, w, h);
+            break;
+        }
+        case 11:
             dk::pointer();
             break;
         }
@@ -114,29 +127,9 @@ void run(fuzz::Input& in) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    dk::Kit& kit = dk::kit();
-    static dk::Picture* const picture = [&] {
-        if (!dk::createWindow(kWidth, kHeight)) fuzz::broken("no canvas");
-        auto* p = new dk::Picture;
-        p->resize(kit, kWidth, kHeight);
-        return p;
-    }();
-    static std::vector<std::uint32_t> shown(std::size_t(kWidth) * kHeight);
-
-    dk::setOutline(0xFFFFFF, 1);
-    dk::setFill(0);
-    dk::clear();
-    picture->compose(kit, false, shown.data(), kWidth);
-
+    fuzz::Canvas canvas;
     fuzz::Input in(data, size);
     run(in);
-
-    picture->compose(kit, false, shown.data(), kWidth);
-    const dk::Canvas& canvas = *kit.handoff.canvas();
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x)
-            if ((shown[std::size_t(y) * kWidth + x] & 0xFFFFFF) !=
-                (canvas.pixels()[std::size_t(y) * canvas.stride() + x] & 0xFFFFFF))
-                fuzz::broken("a pixel changed outside the rows reported as changed");
+    canvas.check();
     return 0;
 }

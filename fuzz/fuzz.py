@@ -18,8 +18,8 @@ import subprocess
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-# Inputs up to this long; the dialog's text and the console's stream may be long.
-MAX_LEN = {"console": 8192, "dialog": 16384}
+# Inputs up to this long; the dialog's text, the console's stream and a picture file may be long.
+MAX_LEN = {"console": 8192, "dialog": 16384, "image": 16384}
 # An input that runs longer than this counts as a fault (a hang).
 TIMEOUT_SECONDS = 20
 
