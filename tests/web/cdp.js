@@ -20,6 +20,7 @@ const KEYS = {
   ArrowRight: {key: 'ArrowRight', code: 'ArrowRight', vk: 39},
   Enter: {key: 'Enter', code: 'Enter', vk: 13, text: '\r'},
   Escape: {key: 'Escape', code: 'Escape', vk: 27},
+  F12: {key: 'F12', code: 'F12', vk: 123},
 };
 
 class Browser {

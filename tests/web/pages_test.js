@@ -8,6 +8,7 @@ const fs = require('fs');
 const http = require('http');
 const os = require('os');
 const path = require('path');
+const zlib = require('zlib');
 const {spawnSync} = require('child_process');
 const cdp = require('./cdp.js');
 
@@ -79,6 +80,42 @@ function boundsOf(rgba, width, [r, g, b]) {
   return box;
 }
 const green = [0, 128, 0];
+
+// The RGBA pixels of an 8-bit RGB or RGBA PNG, not interlaced, as the kit writes them.
+function decodePng(bytes) {
+  assert.strictEqual(bytes.subarray(0, 8).toString('binary'), '\x89PNG\r\n\x1a\n');
+  let width = 0, height = 0, channels = 0;
+  const data = [];
+  for (let at = 8; at < bytes.length;) {
+    const length = bytes.readUInt32BE(at), type = bytes.toString('latin1', at + 4, at + 8);
+    const body = bytes.subarray(at + 8, at + 8 + length);
+    if (type === 'IHDR') {
+      [width, height] = [body.readUInt32BE(0), body.readUInt32BE(4)];
+      assert.ok(body[8] === 8 && (body[9] === 2 || body[9] === 6) && body[12] === 0, 'an 8-bit PNG, not interlaced');
+      channels = body[9] === 2 ? 3 : 4;
+    }
+    if (type === 'IDAT') data.push(body);
+    at += 12 + length;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(data)), stride = width * channels;
+  const rgba = Buffer.alloc(width * height * 4);
+  let previous = Buffer.alloc(stride);
+  for (let y = 0; y < height; ++y) {
+    const filter = raw[y * (stride + 1)], row = Buffer.from(raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1)));
+    for (let i = 0; i < stride; ++i) {
+      const left = i >= channels ? row[i - channels] : 0, up = previous[i], corner = i >= channels ? previous[i - channels] : 0;
+      const p = left + up - corner, pa = Math.abs(p - left), pb = Math.abs(p - up), pc = Math.abs(p - corner);
+      const predicted = [0, left, up, (left + up) >> 1, pa <= pb && pa <= pc ? left : pb <= pc ? up : corner][filter];
+      row[i] = (row[i] + predicted) & 255;
+    }
+    for (let x = 0; x < width; ++x) {
+      row.copy(rgba, (y * width + x) * 4, x * channels, x * channels + 3);
+      rgba[(y * width + x) * 4 + 3] = channels === 4 ? row[x * channels + 3] : 255;
+    }
+    previous = row;
+  }
+  return {width, height, rgba};
+}
 
 async function holding(page, keys, ms) {
   for (const k of keys) await page.keyboard.down(k);
@@ -202,6 +239,39 @@ const cases = {
     await page.keyboard.up('Control');
     await page.keyboard.press('Enter');
     await endsWith(page, 0);
+  },
+
+  // The frame's save button, and F12, download what the canvas shows, the console's text with it,
+  // as a PNG named for the page's program and the time; the page keeps no copy.
+  async the_save_button_downloads_the_picture(session) {
+    const page = await open(session, 'driftpad');
+    await holding(page, ['Control'], 300);  // a trail and the level's message, then still
+    await page.evaluate(() => {
+      window.downloads = [];
+      HTMLAnchorElement.prototype.click = function () {
+        const [name, url] = [this.download, this.href];
+        window.downloads.push(fetch(url).then(r => r.arrayBuffer()).then(b => {
+          const bytes = new Uint8Array(b);
+          let text = '';
+          for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+          return {name, base64: btoa(text)};
+        }));
+      };
+    });
+    const shown = await picture(page);
+    await page.click('#save');
+    await page.keyboard.press('F12');
+    await page.waitForFunction(() => window.downloads.length === 2, {timeout: 5000});
+    for (const index of [0, 1]) {
+      const file = await page.evaluate(`() => window.downloads[${index}]`);
+      assert.match(file.name, /^driftpad-\d{8}-\d{6}\.png$/);
+      const png = decodePng(Buffer.from(file.base64, 'base64'));
+      assert.deepStrictEqual([png.width, png.height], [1000, 1000]);
+      assert.ok(png.rgba.equals(shown), 'the download holds what the canvas shows');
+      assert.ok(boundsOf(png.rgba, 1000, green).left === 333 && png.rgba.includes(192), 'the trail and the text');
+    }
+    assert.ok(session.console.some(m => m.text.includes("saved the window's picture as driftpad-")));
+    assert.deepStrictEqual(await page.evaluate(() => FS.readdir('/').filter(n => n.endsWith('.png'))), []);
   },
 
   // A viewport smaller than the canvas shows the whole frame, the canvas shrunk by the kit's rule.

@@ -49,6 +49,7 @@ mergeInto(LibraryManager.library, {
       window.addEventListener('blur', function () { if (DK.listening) DK.push({type: 2}); });
       window.addEventListener('resize', function () { if (DK.listening) DK.push({type: 4}); });
       DK.element('close').addEventListener('click', function () { if (DK.listening) DK.push({type: 3}); });
+      DK.element('save').addEventListener('click', function () { if (DK.listening) DK.push({type: 9}); });
       canvas.addEventListener('mousemove', function (e) {
         var p = DK.at(canvas, e);
         if (DK.listening) DK.push({type: 5, a: p[0], b: p[1], c: 1});
@@ -188,6 +189,20 @@ mergeInto(LibraryManager.library, {
   drawkit_page_present: function (rgba, width, first, last) {
     var bytes = new Uint8ClampedArray(HEAPU8.buffer, rgba + first * width * 4, (last - first) * width * 4);
     DK.context.putImageData(new ImageData(bytes, width, last - first), 0, first);
+  },
+
+  drawkit_page_download__deps: ['$FS'],
+  drawkit_page_download: function (path) {
+    var name = UTF8ToString(path);
+    var url = URL.createObjectURL(new Blob([FS.readFile(name)], {type: 'image/png'}));
+    FS.unlink(name);
+    var link = document.createElement('a');
+    link.href = url;
+    link.download = name.split('/').pop();
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(function () { URL.revokeObjectURL(url); }, 60000);
   },
 
   drawkit_page_dialog_show__deps: ['$DK'],

@@ -18,6 +18,7 @@ struct PageEvent {
         button = 6,         // a: MouseEvent.button; b: down
         dialogPointer = 7,  // a: 0 down, 1 moved, 2 up; b, c: position on the dialog's picture
         dialogClose = 8,    // the dialog frame's close button
+        saveAsked = 9,      // the frame's save button
     };
     int type = none;
     int a = 0, b = 0, c = 0;
@@ -49,6 +50,9 @@ void drawkit_page_present(const std::uint8_t* rgba, int width, int first, int la
 void drawkit_page_dialog_show(const char* title, int width, int height);
 void drawkit_page_dialog_paint(const std::uint8_t* rgba, int width, int height);
 void drawkit_page_dialog_hide();
+// Hands the file at path (in the page's own file system) to the browser as a download of that
+// name, and removes it.
+void drawkit_page_download(const char* path);
 // A kit failure's text, in the page and in the browser's console.
 void drawkit_page_failure(const char* title, const char* text);
 // A message in the browser's console; and a request for drawkit_page_stdout_log() soon.

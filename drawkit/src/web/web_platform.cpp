@@ -104,6 +104,9 @@ class WebPlatform final : public Platform {
 
     void cancelAsk() override { cancelled_ = true; }
 
+    // The page's user has no working folder: the picture becomes a download.
+    void pictureSaved(const std::string& path) override { drawkit_page_download(path.c_str()); }
+
     void showFailure(const Question& failure) override {
         drawkit_page_failure(failure.title.c_str(), failure.text.c_str());
     }
@@ -118,6 +121,7 @@ class WebPlatform final : public Platform {
             case PageEvent::key: events_->key(vkOfCode(e.code), e.a != 0); break;
             case PageEvent::focusLost: events_->focusLost(); break;
             case PageEvent::closeAsked: events_->closeAsked(); break;
+            case PageEvent::saveAsked: events_->saveAsked(); break;
             case PageEvent::screenChanged: events_->screenChanged(); break;
             case PageEvent::pointerMoved: events_->pointer(e.a, e.b, e.c != 0); break;
             case PageEvent::button:
