@@ -441,6 +441,10 @@ def main():
     row("repaint compose in process (copy + full console)", f"{medians['RepaintCompose'] / 1e3:.0f}", "us")
     row("  the whole canvas scaled to 720x720 in process", f"{medians['ScaleWhole/720'] / 1e3:.0f}", "us")
     row("  the whole canvas scaled to 2000x2000 in process", f"{medians['ScaleWhole/2000'] / 1e3:.0f}", "us")
+    load, at, scaled = medians["LoadPng1000"], medians["DrawImage/0"], medians["DrawImage/750"]
+    row("loadImage of a 1000x1000 PNG", f"{load:.1f}", "ms")
+    row("drawImage of it at its size, blended", f"{at:.2f}", "ms", "<= 5", at <= 5)
+    row("drawImage of it scaled to 750x750", f"{scaled:.2f}", "ms", "<= 5", scaled <= 5)
 
     if os.environ.get("DRAWKIT_WINDOWS_BUILD"):
         windows()

@@ -11,8 +11,10 @@
 #include "core/canvas.h"
 #include "core/console.h"
 #include "core/font.h"
+#include "core/image.h"
 #include "core/overlay.h"
 #include "core/scaler.h"
+#include "drawkit/headless.h"
 
 namespace dk = drawkit;
 
@@ -109,5 +111,61 @@ void ScaleWhole(benchmark::State& state) {
 BENCHMARK(ScaleWhole)->Arg(720)->Arg(2000);
 
 }  // namespace
+
+// A 1000 x 1000 photo-like PNG (smooth gradients under a few shapes), written once.
+const std::string& png1000() {
+    static const std::string path = [] {
+        std::string name = "/tmp/draw_bench_1000.png", error;
+        auto c = canvas1000();
+        std::vector<std::uint32_t> px(1000 * 1000);
+        for (int y = 0; y < 1000; ++y)
+            for (int x = 0; x < 1000; ++x)
+                px[std::size_t(y) * 1000 + x] = std::uint32_t(x * 255 / 999) << 16 | std::uint32_t(y * 255 / 999) << 8 |
+                                                std::uint32_t((x + y) % 256);
+        if (!dk::writePng(name.c_str(), px.data(), 1000, 1000, 1000, error)) std::fprintf(stderr, "%s\n", error.c_str());
+        return name;
+    }();
+    return path;
+}
+
+void LoadPng1000(benchmark::State& state) {
+    for (auto _ : state) {
+        dk::Image image = dk::loadImage(png1000().c_str());
+        benchmark::DoNotOptimize(image.width());
+    }
+}
+BENCHMARK(LoadPng1000)->Unit(benchmark::kMillisecond);
+
+// drawImage through the kit (on the headless backend) of a 1000 x 1000 picture whose alpha runs
+// from transparent to opaque across it, so that every kind of pixel is blended.
+benchmark::State* drawing = nullptr;
+double drawnSize = 0;  // 0: at its own size
+const dk::Image& picture1000() {
+    static const dk::Image image = [] {
+        std::vector<std::uint32_t> argb(1000 * 1000);
+        for (int y = 0; y < 1000; ++y)
+            for (int x = 0; x < 1000; ++x)
+                argb[std::size_t(y) * 1000 + x] = std::uint32_t(x * 255 / 999) << 24 | std::uint32_t(y % 256) << 16 | 0x8040;
+        return dk::ImageAccess::make(1000, 1000, std::move(argb));
+    }();
+    return image;
+}
+int drawImages() {
+    dk::createWindow(1000, 1000);
+    const dk::Image& image = picture1000();
+    for (auto _ : *drawing) {
+        if (drawnSize > 0)
+            dk::drawImage(image, 10, 20, drawnSize, drawnSize);
+        else
+            dk::drawImage(image, 0, 0);
+    }
+    return 0;
+}
+void DrawImage(benchmark::State& state) {
+    drawing = &state;
+    drawnSize = double(state.range(0));
+    drawkit::headless::run(drawImages);
+}
+BENCHMARK(DrawImage)->Arg(0)->Arg(750)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
