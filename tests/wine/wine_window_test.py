@@ -4,12 +4,14 @@ folder. DRAWKIT_WINDOWS_BUILD names that folder."""
 
 import array
 import fcntl
+import glob
 import os
 import pty
 import re
 import select
 import subprocess
 import sys
+import tempfile
 import termios
 import time
 import unittest
@@ -206,6 +208,30 @@ class WineWindows(WineTest):
                     s = self.screen
                     kitdemo_mouse.check_the_mouse(self, s, s.window_of(p.proc.pid), p, factor, timeout=20)
                 stop_wine()
+
+    def test_f12_saves_what_the_window_shows_and_still_counts_as_a_key(self):
+        # As on Linux: the picture with the console's text over it, in the working folder.
+        with tempfile.TemporaryDirectory() as folder:
+            p = xwin.Program("wine", self.x.name, env=wine_env(self.x.name), args=(KITDEMO, "300", "200", "f12"),
+                             clock=wine_clock, cwd=folder)
+            self.addCleanup(p.__exit__)
+            s = self.screen
+            w = s.window_of(p.proc.pid)
+            xwin.wait_for(lambda: s.grab(w).count((192, 192, 192), (0, 0, 300, 8)) > 30)
+            s.focus(w)
+            shown = s.grab(w)
+            s.tap("F12")
+            xwin.wait_for(lambda: b"F12 1\n" in p.output())
+            saved = xwin.wait_for(lambda: glob.glob(os.path.join(folder, "kitdemo-*.png")))
+            name = os.path.basename(saved[0])
+            self.assertRegex(name, r"^kitdemo-\d{8}-\d{6}\.png$")
+            xwin.wait_for(lambda: f"saved the window's picture as {name}".encode() in p.errors())
+            picture = xwin.read_png(saved[0])
+            self.assertEqual((picture.width, picture.height), (300, 200))
+            differ = [(x, y) for y in range(200) for x in range(300) if picture.rgb(x, y) != shown.rgb(x, y)]
+            self.assertEqual(differ, [], "the file holds what the window shows")
+            p.__exit__()
+            stop_wine()
 
     def test_a_button_held_in_the_close_box_does_not_reach_the_program(self):
         # A button pressed in the box (beside its buttons) is the box's, as its keys are: held
