@@ -43,9 +43,26 @@ VIAddVersionKey /LANG=1033 LegalCopyright "${PUBLISHER}"
 
 !define MUI_ICON "${NSISDIR}\Contrib\Graphics\Icons\modern-install.ico"
 !define MUI_UNICON "${NSISDIR}\Contrib\Graphics\Icons\modern-uninstall.ico"
+!define MUI_WELCOMEPAGE_TITLE "driftpad and quadbounce ${VERSION}"
+!define MUI_WELCOMEPAGE_TEXT "This installs two small graphics programs:$\r$\n$\r$\n\
+driftpad, a keyboard steering trainer: while Ctrl is held, an ellipse drifts across the window \
+and leaves a trail, and you steer it through the levels with the arrow keys.$\r$\n$\r$\n\
+quadbounce, four bouncing corners joined into one quadrilateral, drawn over everything drawn \
+before.$\r$\n$\r$\n\
+Each is one program file that needs nothing else. $_CLICK"
+; The MIT licence grants; it asks for no acceptance, so the page only shows it.
+!define MUI_LICENSEPAGE_TEXT_TOP "driftpad and quadbounce are free software under this licence."
+!define MUI_LICENSEPAGE_TEXT_BOTTOM "It asks nothing of you to use the programs. Click Next to continue."
+!define MUI_LICENSEPAGE_BUTTON "$(^NextBtn)"
+!define MUI_FINISHPAGE_RUN "$INSTDIR\driftpad.exe"
+!define MUI_FINISHPAGE_RUN_TEXT "Start driftpad"
 !define MUI_FINISHPAGE_SHOWREADME "$INSTDIR\README.txt"
+!define MUI_FINISHPAGE_SHOWREADME_NOTCHECKED
 !insertmacro MUI_PAGE_WELCOME
 !insertmacro MUI_PAGE_LICENSE "${PROGRAMS}\LICENSE.txt"
+; Shown only to an administrator, who may install for everyone or for themselves alone.
+!define MULTIUSER_PAGE_CUSTOMFUNCTION_LEAVE KeepCommandLineDir
+!insertmacro MULTIUSER_PAGE_INSTALLMODE
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !insertmacro MUI_PAGE_FINISH
@@ -53,8 +70,20 @@ VIAddVersionKey /LANG=1033 LegalCopyright "${PUBLISHER}"
 !insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE "English"
 
+; MultiUser.nsh sets $INSTDIR for the install mode it chooses, also over a folder named on the
+; command line (/D=): that folder is kept.
+Var CommandLineDir
+
 Function .onInit
+  StrCpy $CommandLineDir $INSTDIR
   !insertmacro MULTIUSER_INIT
+  Call KeepCommandLineDir
+FunctionEnd
+
+Function KeepCommandLineDir
+  ${If} $CommandLineDir != ""
+    StrCpy $INSTDIR $CommandLineDir
+  ${EndIf}
 FunctionEnd
 
 Function un.onInit
@@ -62,6 +91,18 @@ Function un.onInit
 FunctionEnd
 
 Section "drawkit games"
+  ; The highest folder this install makes ($R0; C:\Games for a new C:\Games\My drawkit), which the
+  ; uninstaller removes again once it is empty, with those between.
+  StrCpy $R0 ""
+  StrCpy $R1 "$INSTDIR"
+  ${DoUntil} ${FileExists} "$R1\*.*"
+    StrCpy $R0 "$R1"
+    ${GetParent} "$R1" $R1
+    ${If} $R1 == ""
+      ${ExitDo}
+    ${EndIf}
+  ${Loop}
+
   SetOutPath "$INSTDIR"
   File "${PROGRAMS}\driftpad.exe"
   File "${PROGRAMS}\quadbounce.exe"
@@ -74,6 +115,13 @@ Section "drawkit games"
   CreateShortcut "$SMPROGRAMS\${PRODUCT}\quadbounce.lnk" "$INSTDIR\quadbounce.exe"
 
   ; Apps / Add or Remove Programs, in the install mode's hive (SHCTX).
+  ; An install again into the same folder keeps the folder the first one made.
+  ReadRegStr $R1 SHCTX "${UNINSTALL_KEY}" "InstallLocation"
+  ${If} $R0 != ""
+    WriteRegStr SHCTX "${UNINSTALL_KEY}" "MadeFolder" "$R0"
+  ${ElseIf} $R1 != "$INSTDIR"
+    DeleteRegValue SHCTX "${UNINSTALL_KEY}" "MadeFolder"
+  ${EndIf}
   WriteRegStr SHCTX "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
   WriteRegStr SHCTX "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
   WriteRegStr SHCTX "${UNINSTALL_KEY}" "Publisher" "${PUBLISHER}"
@@ -87,18 +135,50 @@ Section "drawkit games"
   WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "EstimatedSize" $0
 SectionEnd
 
-; Removes exactly what was installed: the folder goes only once it is empty, so that nothing of
-; the user's in it is lost.
+; Adds name to $R0, the running programs' names ("driftpad and quadbounce"), when its file is
+; held: Windows and Wine keep a running program's .exe from being opened for writing (it could
+; still be renamed, so a rename tells nothing). Opening it changes nothing in it.
+!macro RUNNING name
+  ${If} ${FileExists} "$INSTDIR\${name}.exe"
+    ClearErrors
+    FileOpen $R1 "$INSTDIR\${name}.exe" a
+    ${If} ${Errors}
+      ${If} $R0 == ""
+        StrCpy $R0 "${name}"
+      ${Else}
+        StrCpy $R0 "$R0 and ${name}"
+      ${EndIf}
+    ${Else}
+      FileClose $R1
+    ${EndIf}
+  ${EndIf}
+!macroend
+
+; Waits until no program of the install runs, before anything is removed: the user closes them
+; and retries. Cancel, and a silent uninstall, stop it with everything in place (exit code 2).
+Function un.ProgramsClosed
+  ${Do}
+    StrCpy $R0 ""
+    !insertmacro RUNNING driftpad
+    !insertmacro RUNNING quadbounce
+    ${If} $R0 == ""
+      Return
+    ${EndIf}
+    DetailPrint "$R0 still running"
+    MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "$R0 is running. Close it and click Retry, or click Cancel to keep ${PRODUCT} as it is." /SD IDCANCEL IDRETRY retry
+    DetailPrint "Nothing was removed."
+    Abort
+    retry:
+  ${Loop}
+FunctionEnd
+
+; Removes exactly what was installed: a folder goes only once it is empty, so that nothing of the
+; user's in it is lost.
 Section "Uninstall"
-  ; A running program's file cannot be deleted: then the rest stays too, with this uninstaller
-  ; and its entry, and the uninstall fails (exit code 2) saying why.
-  ClearErrors
+  Call un.ProgramsClosed
+  ReadRegStr $R2 SHCTX "${UNINSTALL_KEY}" "MadeFolder"
   Delete "$INSTDIR\driftpad.exe"
   Delete "$INSTDIR\quadbounce.exe"
-  ${If} ${Errors}
-    MessageBox MB_OK|MB_ICONSTOP "Close driftpad and quadbounce, then uninstall again." /SD IDOK
-    Abort
-  ${EndIf}
   Delete "$SMPROGRAMS\${PRODUCT}\driftpad.lnk"
   Delete "$SMPROGRAMS\${PRODUCT}\quadbounce.lnk"
   RMDir "$SMPROGRAMS\${PRODUCT}"
@@ -106,16 +186,20 @@ Section "Uninstall"
   Delete "$INSTDIR\LICENSE.txt"
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"
-  ; The user's own programs folder too, once nothing is left in it: a first per-user install
-  ; made it, and Windows makes it again when a program asks for it.
-  ${If} $MultiUser.InstallMode == "CurrentUser"
-    GetKnownFolderPath $0 {5CD7AEE2-2219-4A67-B85D-6C9CE15660CB}  ; FOLDERID_UserProgramFiles
-    ${If} $0 == ""  ; as MultiUser.nsh, where the system does not know that folder
-      StrCpy $0 "$LOCALAPPDATA\Programs"
-    ${EndIf}
-    ${If} "$0\${PRODUCT}" == "$INSTDIR"
-      RMDir "$0"
-    ${EndIf}
+  ; The folders the install made above $INSTDIR, up to the highest, while each is empty. Only a
+  ; folder that holds $INSTDIR counts: anything else is not this install's.
+  StrLen $R3 "$R2\"
+  StrCpy $R4 "$INSTDIR" $R3
+  ${If} $R2 != ""
+  ${AndIf} $R4 == "$R2\"
+    StrCpy $R3 "$INSTDIR"
+    ${Do}
+      ${GetParent} "$R3" $R3
+      ${If} $R3 == ""
+        ${ExitDo}
+      ${EndIf}
+      RMDir "$R3"
+    ${LoopUntil} $R3 == $R2
   ${EndIf}
   DeleteRegKey SHCTX "${UNINSTALL_KEY}"
   ; A per-user install may have made the user's first Uninstall key.

@@ -9,7 +9,7 @@ under Wine as a Windows user would. Each class is one CTest test:
                   and a silent uninstall that leaves nothing behind
     Zip           the programs unpacked from the zip run
     Kit           a program built from the unpacked kit alone, with CMake and with pkg-config,
-                  runs"""
+                  runs; the readme's cross build, as written, builds and tests the examples"""
 
 import os
 import re
@@ -104,6 +104,14 @@ def icon_images(ico):
     return images
 
 
+def dib_pixels(dib):
+    """The (red, green, blue, alpha) of each pixel of an icon entry's 32-bit DIB."""
+    header, width, _, _, bits = struct.unpack_from("<IiiHH", dib)
+    assert bits == 32, bits
+    data = dib[header:header + width * width * 4]
+    return [(data[i + 2], data[i + 1], data[i], data[i + 3]) for i in range(0, len(data), 4)]
+
+
 def command_line(text):
     """A command line of the registry's, "program" arguments..., as a list."""
     found = re.fullmatch(r'"([^"]+)"((?: +\S+)*)', text)
@@ -158,6 +166,23 @@ def assert_draws(test, window, program):
         xwin.wait_for(green, 30)
 
 
+def assert_goes_on(test, window, program):
+    """The program still runs and draws: driftpad's trail grows while Ctrl is held, quadbounce's
+    picture changes by itself."""
+    s = test.screen
+    if program == "driftpad":
+        before = green_box(s.grab(window))[0]
+        s.focus(window)
+        s.key("Control_L", True)
+        try:
+            xwin.wait_for(lambda: green_box(s.grab(window))[0] > before, 30)
+        finally:
+            s.key("Control_L", False)
+    else:
+        first = s.grab(window).raw
+        xwin.wait_for(lambda: s.grab(window).raw != first, 30)
+
+
 class ReleaseFiles(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -180,7 +205,8 @@ class ReleaseFiles(unittest.TestCase):
                   "lib/libdrawkit.a", "lib/libdrawkit_headless.a", "lib/cmake/drawkit/drawkit-config.cmake",
                   "lib/cmake/drawkit/drawkit-config-version.cmake", "lib/cmake/drawkit/drawkit-targets.cmake",
                   "lib/pkgconfig/drawkit.pc", "lib/pkgconfig/drawkit-headless.pc", "examples/CMakeLists.txt",
-                  "examples/square.cpp", "examples/paint.cpp", "examples/viewer.cpp", "README.txt", "LICENSE.txt"}
+                  "examples/square.cpp", "examples/paint.cpp", "examples/viewer.cpp", "mingw-w64.cmake", "README.txt",
+                  "LICENSE.txt"}
         files = {name for name in self.kit if not name.endswith("/")}
         self.assertTrue(all(name.startswith(KIT + "/") for name in files), files)
         missing = {f"{KIT}/{w}" for w in wanted} - files
@@ -208,11 +234,13 @@ class ReleaseFiles(unittest.TestCase):
             with self.subTest(archive):
                 self.assertNotIn(".debug_", run([OBJDUMP, "-h", os.path.join(self.tmp, KIT, "lib", archive)]))
 
-    def test_each_program_carries_its_own_icon(self):
+    def test_each_program_carries_its_own_icon_drawn_for_each_size(self):
+        sizes = (16, 24, 32, 48, 256)
         drawn = {}
         for program in PROGRAMS:
             ico = os.path.join(self.tmp, program + ".ico")
-            run(["icotool", "-c", "-o", ico, os.path.join(ICONS, program + ".png")])
+            pngs = [os.path.join(ICONS, f"{program}-{n}.png") for n in sizes]
+            run(["icotool", "-c", "-o", ico, *pngs[:-1], "-r", pngs[-1]])
             with open(ico, "rb") as f:
                 drawn[program] = icon_images(f.read())
         self.assertNotEqual(drawn["driftpad"], drawn["quadbounce"])
@@ -221,9 +249,18 @@ class ReleaseFiles(unittest.TestCase):
                 group = os.path.join(self.tmp, program + ".group.ico")
                 run(["wrestool", "-x", "--type=group_icon", "-o", group, self.exe(program)])
                 listed = run(["icotool", "-l", group])
-                self.assertIn("--width=48 --height=48 --bit-depth=32", listed)
-                # The icon is that program's drawing, the Debian icon's 48 x 48 picture.
-                self.assertEqual([resource(self.exe(program), "icon", 1)], drawn[program])
+                self.assertEqual(re.findall(r"--width=(\d+) --height=(\d+) --bit-depth=32", listed),
+                                 [(str(n), str(n)) for n in sizes], listed)
+                with open(group, "rb") as f:
+                    images = icon_images(f.read())
+                self.assertEqual(images, drawn[program])
+                self.assertTrue(images[-1].startswith(b"\x89PNG"))
+                # The small drawings show green lines, not a black square: the newest outline in
+                # full green, and at 16 pixels a tenth of the picture green.
+                for n, dib in zip(sizes[:-1], images):
+                    green = [p for p in dib_pixels(dib) if p[3] > 200 and p[1] > 2 * max(p[0], p[2]) + 60]
+                    self.assertGreaterEqual(len(green), n * n // 10, n)
+                    self.assertEqual(max(p[1] for p in green), 255, n)
 
     def test_version_information(self):
         numbers = tuple(int(n) for n in VERSION.split("."))
@@ -343,26 +380,30 @@ class Installer(WineTest):
 
     def test_silent_install_start_menu_registry_and_uninstall(self):
         cases = [
-            # (how, arguments, hive, install folder under C:, Start-menu folder under C:)
-            ("all users", [], "HKLM", r"Program Files", r"ProgramData\Microsoft\Windows\Start Menu\Programs"),
-            ("current user", ["/CurrentUser"], "HKCU", r"users\{user}\AppData\Local\Programs",
+            # (how, arguments, hive, install folder under C:, Start-menu folder under C:). C:\Games
+            # is there before, "New" is made by the install; per user, so is the programs folder.
+            ("all users", [r"/D=C:\Games\New\drawkit"], "HKLM", r"Games\New\drawkit",
+             r"ProgramData\Microsoft\Windows\Start Menu\Programs"),
+            ("current user", ["/CurrentUser"], "HKCU", r"users\{user}\AppData\Local\Programs" + "\\" + PRODUCT,
              r"users\{user}\AppData\Roaming\Microsoft\Windows\Start Menu\Programs"),
         ]
-        for i, (how, args, hive, programs, menu) in enumerate(cases):
+        for i, (how, args, hive, folder, menu) in enumerate(cases):
             with self.subTest(how):
                 if i:
                     self.wine_server("-k")
                     shutil.rmtree(self.prefix)
                     os.mkdir(self.prefix)
-                self.install_run_uninstall(args, hive, programs, menu)
+                self.install_run_uninstall(args, hive, folder, menu)
 
-    def install_run_uninstall(self, args, hive, programs, menu):
+    def install_run_uninstall(self, args, hive, folder, menu):
         run(["wineboot", "-i"], env=self.env(), timeout=300)
         self.wine_server("-w")
         user = os.listdir(os.path.join(self.prefix, "drive_c", "users"))
         user = [u for u in user if u != "Public"][0]
-        folder = "C:\\" + programs.format(user=user) + "\\" + PRODUCT
+        folder = "C:\\" + folder.format(user=user)
         shortcuts = self.unix("C:\\" + menu.format(user=user) + "\\" + PRODUCT)
+        games = self.unix(r"C:\Games")
+        os.mkdir(games)
         before = self.snapshot()
 
         # start /wait waits for the installer, which needs a display even when silent.
@@ -398,25 +439,31 @@ class Installer(WineTest):
                 assert_draws(self, window, program)
                 self.wine_server("-k")
 
-        # What Add/Remove Programs runs, silent: it copies itself to the temporary folder and runs
-        # from there, so that it can remove its own file. While a program runs, its file cannot
-        # go, and the uninstall stops: the rest stays, its entry too, for a later one.
+        # What Add/Remove Programs runs, silent or not: it copies itself to the temporary folder
+        # and runs from there, so that it can remove its own file. While a program runs, the
+        # uninstall refuses before it removes anything, and the program goes on. driftpad is the
+        # first file it would remove, quadbounce the last.
         quiet = command_line(entry["QuietUninstallString"])
         self.assertEqual(quiet, uninstall + ["/S"])
-        subprocess.run(["wine", "start", "/unix", os.path.join(installed, "quadbounce.exe")], env=self.env(),
-                       timeout=60, check=True)
-        window_titled(self.screen, f"{folder}\\quadbounce.exe")
-        subprocess.run(["wine", "start", "/wait", *quiet], env=self.env(), timeout=60, check=True)
-        xwin.wait_for(lambda: not {"uninstall.exe", "Un.exe"} & self.processes(), 60)
-        self.assertTrue({"quadbounce.exe", "uninstall.exe", "README.txt"} <= set(os.listdir(installed)))
-        self.assertEqual(self.reg_values(f"{hive}\\{UNINSTALL_KEY}"), entry)
-        self.assertTrue(os.path.exists(shortcuts))
-        self.wine_server("-k")
+        kept = self.kept()
+        self.assertIn(os.path.join(installed, "uninstall.exe"), kept[0])
+        for program, answer in (("quadbounce", self.uninstall_silently), ("driftpad", self.uninstall_cancelled)):
+            with self.subTest(f"{program} runs", uninstall=answer.__name__):
+                subprocess.run(["wine", "start", "/unix", os.path.join(installed, program + ".exe")],
+                               env=self.env(), timeout=60, check=True)
+                window = window_titled(self.screen, f"{folder}\\{program}.exe")
+                answer(uninstall)
+                xwin.wait_for(lambda: not {"uninstall.exe", "Un.exe"} & self.processes(), 60)
+                self.assertEqual(self.kept(), kept)
+                self.assertIn(program + ".exe", self.processes())
+                assert_goes_on(self, window, program)
+                self.wine_server("-k")
         self.assertEqual(self.wine("start", "/wait", *quiet).returncode, 0)
         files, keys = self.snapshot()
         pending = self.pending_deletions()
         self.assertFalse(os.path.exists(installed), sorted(os.listdir(installed)) if os.path.exists(installed) else "")
         self.assertFalse(os.path.exists(shortcuts))
+        self.assertTrue(os.path.isdir(games), "a folder the install did not make is gone")
         self.assertIsNone(self.reg_values(f"{hive}\\{UNINSTALL_KEY}"))
         # Wine's console host makes HKCU\Console when the kit opens its console; Windows has it.
         self.assertEqual({k for k in keys - before[1] if not k.startswith("user.reg:Console")}, set())
@@ -429,6 +476,49 @@ class Installer(WineTest):
                     and not os.listdir(path) and os.path.basename(os.path.dirname(path)) == "Temp")
 
         self.assertEqual({f for f in files - before[0] if f not in pending and not uninstaller_copy(f)}, set())
+
+    UNINSTALL_TITLE = f"{PRODUCT} Uninstall"
+
+    def uninstall_silently(self, uninstall):
+        subprocess.run(["wine", "start", "/wait", *uninstall, "/S"], env=self.env(), timeout=60, check=True)
+
+    def uninstall_cancelled(self, uninstall):
+        """Started as Add/Remove Programs starts it: Enter uninstalls, and the question what to do
+        about the running program is answered Escape (Cancel); Enter then closes the uninstaller."""
+        subprocess.run(["wine", "start", *uninstall], env=self.env(), timeout=60, check=True)
+        s = self.screen
+
+        def uninstaller():
+            found = self.viewable(lambda w: (s.title(w) or "").strip() == self.UNINSTALL_TITLE and w.get_wm_transient_for() is None)
+            return found[0] if found else None
+
+        main = xwin.wait_for(uninstaller, 60)
+        xwin.wait_for(lambda: len(set(s.grab(main).raw)) > 2, 30)
+        s.focus(main)
+        s.tap("Return")
+        question = self.dialog(main)
+        s.focus(question)
+        s.tap("Escape")
+        self.dialog(main, shown=False)
+        s.focus(main)
+        s.tap("Return")
+
+    def kept(self):
+        """What a refused uninstall must leave as it was: the prefix's files and folders (but
+        Windows' own and the temporary folders) with their bytes, and every registry line that
+        names the games."""
+        files = {}
+        drive = os.path.join(self.prefix, "drive_c")
+        for folder, folders, names in os.walk(drive):
+            folders[:] = [n for n in folders if n != "Temp" and not (folder == drive and n == "windows")]
+            for n in folders:
+                files[os.path.join(folder, n)] = None
+            for n in names:
+                path = os.path.join(folder, n)
+                if not os.path.islink(path):
+                    with open(path, "rb") as f:
+                        files[path] = hash(f.read())
+        return files, self.registry_mentions("drawkit")
 
     def pending_deletions(self):
         """The host paths Windows deletes when it next starts (PendingFileRenameOperations). Read
@@ -502,6 +592,31 @@ set(CMAKE_RC_COMPILER {TRIPLE}-windres)
                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
         self.assertEqual(done.returncode, 0, done.stdout)
         self.assert_square_runs(os.path.join(build, "square.exe"))
+
+    def readme_commands(self, heading):
+        """The commands of the kit readme's block after the paragraph that starts with heading,
+        DIR standing for the kit's folder."""
+        with open(os.path.join(self.kit, "README.txt"), newline="") as f:
+            text = f.read()
+        self.assertNotIn("\n", text.replace("\r\n", ""))
+        found = re.search(rf"^{re.escape(heading)}.*?\r\n\r\n((?:    \S[^\r\n]*\r\n)+)", text, re.M | re.S)
+        self.assertTrue(found, heading)
+        return [line.strip().replace("DIR", self.kit) for line in found.group(1).splitlines()]
+
+    def test_the_readmes_cross_build_builds_and_tests_the_examples(self):
+        commands = self.readme_commands("Cross-compiling on Linux")
+        self.assertTrue(os.path.isfile(os.path.join(self.kit, "mingw-w64.cmake")))
+        # Run as written, in the examples folder; the last one starts the example's window.
+        *build, start = commands
+        self.assertEqual(shlex.split(start), ["wine", "build/square.exe"])
+        env = dict(clean_env(), WINEPREFIX=wine_env()["WINEPREFIX"], WINEDEBUG="-all")
+        for command in build:
+            done = subprocess.run(shlex.split(command), cwd=self.examples, env=env, timeout=600,
+                                  stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+            self.assertEqual(done.returncode, 0, f"{command}\n{done.stdout}")
+        self.assertRegex(done.stdout, r"100% tests passed, 0 tests failed out of [1-9]")
+        self.assertIn("square_test", done.stdout)
+        self.assert_square_runs(os.path.join(self.examples, "build", "square.exe"))
 
     def test_pkg_config_builds_the_example(self):
         pc = clean_env(PKG_CONFIG_LIBDIR=os.path.join(self.kit, "lib", "pkgconfig"))
