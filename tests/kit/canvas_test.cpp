@@ -504,3 +504,336 @@ TEST(Canvas, ConsoleTextStaysOffTheCanvas) {
     EXPECT_GT(firstRow, 20);
     EXPECT_EQ(below, 0);
 }
+
+namespace {
+
+double distanceToSegment(double ax, double ay, double bx, double by, double px, double py) {
+    const double dx = bx - ax, dy = by - ay, length2 = dx * dx + dy * dy;
+    const double t = length2 > 0 ? std::clamp(((px - ax) * dx + (py - ay) * dy) / length2, 0.0, 1.0) : 0;
+    return std::hypot(ax + t * dx - px, ay + t * dy - py);
+}
+
+// Counts the pixels that break a rule: the outline half wide (the pixels whose centres lie within
+// half of the distance given), with a band of tolerance either side of its edge. inside tells
+// the pixels a filled shape fills, null for none.
+struct Check {
+    int wrong = 0;
+    std::string first;
+    void note(bool ok, int x, int y, double d) {
+        if (!ok && wrong++ == 0) first = std::to_string(x) + "," + std::to_string(y) + " at " + std::to_string(d);
+    }
+};
+Check checkOutline(const std::function<double(double, double)>& distance, double half, double tolerance,
+                   const std::function<bool(double, double)>& inside = nullptr) {
+    Check check;
+    for (int y = 0; y < 150; ++y)
+        for (int x = 0; x < 200; ++x) {
+            const double d = distance(x + 0.5, y + 0.5);
+            const dk::Colour p = hl::pixel(x, y);
+            const dk::Colour beyond = inside && inside(x + 0.5, y + 0.5) ? kRed : kBlack;
+            check.note(d < half - tolerance ? p == kGreen : d > half + tolerance ? p == beyond : true, x, y, d);
+        }
+    return check;
+}
+
+}  // namespace
+
+// A line covers the pixels whose centres lie within half its width of the segment between its
+// end pixels' centres: exactly, but for centres within a hundredth of a pixel of the edge. A
+// 1-pixel line has both ends and no gaps; straight lines follow the outlines' rule across.
+TEST(Canvas, LinesCoverThePixelsWithinHalfTheirWidth) {
+    struct Case {
+        const char* name;
+        double x1, y1, x2, y2;
+        int width;
+    } const cases[] = {
+        {"shallow, left to right", 12.7, 31.2, 181.9, 77.5, 1},
+        {"steep, bottom to top", 61, 141, 43, 9, 1},
+        {"3 : 4, its band's edge through pixel centres", 20, 20, 80, 100, 1},
+        {"shallow, 2 wide", 15, 130, 190, 101, 2},
+        {"steep, 5 wide", 150, 10, 171, 140, 5},
+        {"diagonal, 8 wide", 30, 20, 130, 120, 8},
+        {"a dot", 100, 70, 100, 70, 1},
+        {"a disc 9 across", 57, 43, 57, 43, 9},
+        {"past the canvas on both sides", -4e9, -1e9, 5e9, 1.5e9, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        draw([&] {
+            dk::setOutline(kGreen, c.width);
+            dk::line(c.x1, c.y1, c.x2, c.y2);
+        });
+        const double ax = std::trunc(c.x1) + 0.5, ay = std::trunc(c.y1) + 0.5, bx = std::trunc(c.x2) + 0.5,
+                     by = std::trunc(c.y2) + 0.5;
+        const Check check = checkOutline(
+            [&](double x, double y) { return distanceToSegment(ax, ay, bx, by, x, y); }, c.width / 2.0, 0.01);
+        EXPECT_EQ(check.wrong, 0) << "the first at " << check.first;
+        if (c.width != 1) continue;
+        EXPECT_EQ(hl::pixel(int(c.x1), int(c.y1)), kGreen) << "its first end";
+        EXPECT_EQ(hl::pixel(int(c.x2), int(c.y2)), kGreen) << "its last end";
+        // One pixel or more in every column (row, for a steep line) it spans.
+        const bool steep = std::fabs(c.y2 - c.y1) > std::fabs(c.x2 - c.x1);
+        const int from = int(std::min(steep ? c.y1 : c.x1, steep ? c.y2 : c.x2));
+        const int to = int(std::max(steep ? c.y1 : c.x1, steep ? c.y2 : c.x2));
+        for (int i = from; i <= to; ++i) {
+            int found = 0;
+            for (int j = 0; j < (steep ? 200 : 150); ++j) found += (steep ? hl::pixel(j, i) : hl::pixel(i, j)) == kGreen;
+            ASSERT_GT(found, 0) << "a gap at " << i;
+        }
+    }
+}
+
+TEST(Canvas, StraightLinesFollowTheOutlineRuleAcross) {
+    // Across a line through pixel c, w wide: c - w/2 .. c + (w-1)/2, as for a straight outline.
+    for (int width = 1; width <= 4; ++width) {
+        SCOPED_TRACE("width " + std::to_string(width));
+        draw([=] {
+            dk::setOutline(kGreen, width);
+            dk::line(30, 40, 170, 40);
+            dk::line(100, 60, 100, 140);
+        });
+        for (int i = 30; i < 50; ++i) {
+            const bool covered = i >= 40 - width / 2 && i <= 40 + (width - 1) / 2;
+            EXPECT_EQ(hl::pixel(80, i), covered ? kGreen : kBlack) << "row " << i;
+        }
+        for (int i = 90; i < 110; ++i) {
+            const bool covered = i >= 100 - width / 2 && i <= 100 + (width - 1) / 2;
+            EXPECT_EQ(hl::pixel(i, 100), covered ? kGreen : kBlack) << "column " << i;
+        }
+    }
+}
+
+namespace {
+
+// The ideal arc or slice of the ellipse inscribed in box l, t, r, b (through the centres of its
+// border pixels), its ends where rays at the angles, counter-clockwise on the screen, meet it.
+struct IdealArc {
+    double cx, cy, a, b, start, sweep;
+    std::vector<std::pair<double, double>> points;
+    IdealArc(int l, int t, int r, int bottom, double startDegrees, double sweepDegrees)
+        : cx((l + r) / 2.0), cy((t + bottom) / 2.0), a((r - l) / 2.0 - 0.5), b((bottom - t) / 2.0 - 0.5),
+          start(startDegrees), sweep(std::clamp(sweepDegrees, -360.0, 360.0)) {
+        for (int i = 0; i <= 1440; ++i) points.push_back(at((start + sweep * i / 1440) * 3.141592653589793 / 180));
+    }
+    std::pair<double, double> at(double angle) const {
+        const double c = std::cos(angle), s = std::sin(angle), rho = a * b / std::hypot(b * c, a * s);
+        return {cx + rho * c, cy - rho * s};
+    }
+    double distanceToCurve(double x, double y) const {
+        double d = 1e300;
+        for (std::size_t i = 1; i < points.size(); ++i)
+            d = std::min(d, distanceToSegment(points[i - 1].first, points[i - 1].second, points[i].first,
+                                              points[i].second, x, y));
+        return d;
+    }
+    double distanceToSlice(double x, double y) const {
+        const auto [sx, sy] = points.front();
+        const auto [ex, ey] = points.back();
+        return std::min({distanceToCurve(x, y), distanceToSegment(cx, cy, sx, sy, x, y),
+                         distanceToSegment(cx, cy, ex, ey, x, y)});
+    }
+    bool inSlice(double x, double y) const {
+        const double dx = (x - cx) / a, dy = (cy - y) / b;
+        if (dx * dx + dy * dy >= 1) return false;
+        const double angle = std::atan2(cy - y, x - cx) * 180 / 3.141592653589793;
+        const double from = std::min(start, start + sweep);
+        return std::fmod(std::fmod(angle - from, 360.0) + 360.0, 360.0) < std::fabs(sweep);
+    }
+};
+
+}  // namespace
+
+// Arcs and slices against the ideal curve, pixel by pixel, with the half-pixel bands of every
+// curve. A wide box tells the rays' angles from the curve's own parameter, and a start and a
+// sweep that differ tell them apart, and the sweep's direction.
+TEST(Canvas, ArcsAndSlicesRunCounterClockwiseFromTheirStart) {
+    struct Case {
+        const char* name;
+        int left, top, right, bottom;
+        double start, sweep;
+        int width;
+    } const cases[] = {
+        {"a wide arc from 30 through 100 degrees", 10, 20, 191, 131, 30, 100, 1},
+        {"the same box from 100 through 30", 10, 20, 191, 131, 100, 30, 1},
+        {"clockwise from 30 through 100", 10, 20, 191, 131, 30, -100, 1},
+        {"a tall arc across 3 o'clock", 60, 5, 121, 146, -50, 95, 3},
+        {"nearly the whole of a circle", 40, 15, 161, 136, 200, 350, 2},
+        {"two turns and more before it starts", 20, 10, 181, 141, 730, 45, 1},
+        {"a tiny sweep", 20, 10, 181, 141, 250, 0.5, 4},
+    };
+    for (bool pie : {false, true})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(pie ? "pie: " : "arc: ") + c.name);
+            draw([&] {
+                dk::setOutline(kGreen, c.width);
+                (pie ? dk::pie : dk::arc)(c.left, c.top, c.right, c.bottom, c.start, c.sweep);
+            });
+            const IdealArc ideal(c.left, c.top, c.right, c.bottom, c.start, c.sweep);
+            // Near a slice's corners, where its outline turns sharply, any colour will do.
+            const auto nearCorner = [&](double x, double y) {
+                const double reach = c.width + 2;
+                const auto [sx, sy] = ideal.points.front();
+                const auto [ex, ey] = ideal.points.back();
+                return std::hypot(x - ideal.cx, y - ideal.cy) < 3 * reach || std::hypot(x - sx, y - sy) < reach ||
+                       std::hypot(x - ex, y - ey) < reach;
+            };
+            const Check check =
+                pie ? checkOutline(
+                          [&](double x, double y) { return nearCorner(x, y) ? 0.0 / 0.0 : ideal.distanceToSlice(x, y); },
+                          c.width / 2.0, 0.5, [&](double x, double y) { return ideal.inSlice(x, y); })
+                    : checkOutline([&](double x, double y) { return ideal.distanceToCurve(x, y); }, c.width / 2.0, 0.5);
+            EXPECT_EQ(check.wrong, 0) << "the first at " << check.first;
+            const auto [ex, ey] = ideal.points.back();
+            EXPECT_EQ(hl::pixel(int(ex), int(ey)), kGreen) << "its end";
+        }
+}
+
+TEST(Canvas, WholeTurnsAreTheWholeEllipse) {
+    // A pie of a turn or more is the ellipse itself; an arc of a turn or more its outline alone.
+    draw([] { dk::ellipse(31, 22, 170, 121); });
+    const auto filled = canvas();
+    draw([] {
+        dk::setFill(kBlack);
+        dk::ellipse(31, 22, 170, 121);
+    });
+    const auto outlined = canvas();
+    for (double sweep : {360.0, -360.0, 1000.0, -1.0 / 0.0}) {
+        SCOPED_TRACE(sweep);
+        draw([=] { dk::pie(31, 22, 170, 121, 47, sweep); });
+        EXPECT_EQ(canvas(), filled);
+        draw([=] { dk::arc(31, 22, 170, 121, 47, sweep); });
+        std::size_t differ = 0;
+        const auto drawn = canvas();
+        for (std::size_t i = 0; i < drawn.size(); ++i) differ += drawn[i] != outlined[i];
+        EXPECT_LT(differ, 20u) << "an outline of the same curve";
+        EXPECT_EQ(hl::pixel(100, 71), kBlack) << "not filled";
+    }
+}
+
+TEST(Canvas, ArcsWithoutAnAngleOrFarAwayAreSafe) {
+    struct Case {
+        const char* name;
+        std::function<void()> draw;
+        std::function<dk::Colour(int x, int y)> expected;
+    };
+    const auto none = [](int, int) { return kBlack; };
+    const Case cases[] = {
+        {"no start", [] { dk::arc(10, 10, 190, 140, 0.0 / 0.0, 90); }, none},
+        {"no sweep", [] { dk::pie(10, 10, 190, 140, 0, 0.0 / 0.0); }, none},
+        {"an infinite start", [] { dk::pie(10, 10, 190, 140, 1.0 / 0.0, 90); }, none},
+        {"out of range", [] { dk::pie(1e300, -1e300, 5e9, 0, 10, 90); }, none},
+        // The top of an ellipse 1e7 across: its curve the whole of row 50, its slice below.
+        {"the top of a far arc", [] { dk::arc(100 - 5e6, 50, 100 + 5e6, 50 + 1e7, 80, 20); },
+         [](int, int y) { return y == 50 ? kGreen : kBlack; }},
+        {"the top of a far slice", [] { dk::pie(100 - 5e6, 50, 100 + 5e6, 50 + 1e7, 80, 20); },
+         [](int, int y) { return y < 50 ? kBlack : y == 50 ? kGreen : kRed; }},
+        // The canvas deep inside an ellipse across the whole range: a slice covers a quarter.
+        {"a quarter of an ellipse far past the canvas", [] { dk::pie(-1e9, -1e9, 1e9 + 1, 1e9 + 1, 270, 90); },
+         [](int x, int y) { return x == 0 || y == 0 ? kGreen : kRed; }},
+        {"a small box is all outline", [] { dk::arc(20, 30, 22, 60, 0, 10); },
+         [](int x, int y) { return x >= 20 && x < 22 && y >= 30 && y < 60 ? kGreen : kBlack; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        draw(c.draw);
+        int wrong = 0;
+        for (int y = 0; y < 150; ++y)
+            for (int x = 0; x < 200; ++x) wrong += hl::pixel(x, y) != c.expected(x, y);
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+// setPixel and pixel at a position and a colour where a swap of x and y, or of red and blue,
+// shows; they read and write the canvas as the shapes see it, never the console.
+TEST(Canvas, PixelsAreTheCanvasOwn) {
+    const hl::Result r = hl::run([] {
+        dk::createWindow(200, 150);
+        std::printf("\xDB\xDB\xDB\xDB\xDB\xDB\n");  // the console's first row, over (0..60, 0..6)
+        std::fflush(stdout);
+        dk::sleep(10);
+        dk::setPixel(3, 5, 0x00123456);
+        dk::setPixel(10.9, 20.99, 0xFF0000FF);  // truncated; the top byte ignored
+        dk::setPixel(199, 149, 0x00FF0000);
+        for (const auto& [x, y] : {std::pair{-1.0, 5.0}, {200.0, 5.0}, {5.0, 150.0}, {0.0 / 0.0, 1.0}, {1.0, 1e300}})
+            dk::setPixel(x, y, 0xFFFFFF);
+        const struct {
+            double x, y;
+            dk::Colour want;
+        } reads[] = {{3, 5, 0x123456}, {5, 3, kBlack},   {10, 20, kRed},       {20.5, 10.5, kBlack},
+                     {199, 149, 0xFF0000}, {-1, 5, 0},   {200, 0, 0},          {0.0 / 0.0, 0, 0},
+                     {1, 1, kBlack},   {-1e300, 1e300, 0}};
+        for (const auto& read : reads)
+            if (dk::pixel(read.x, read.y) != read.want) std::printf("pixel(%g, %g) wrong\n", read.x, read.y);
+        // A shape drawn over a set pixel covers it, and reads back in its own colour.
+        dk::setOutline(0x0000FF, 1);
+        dk::setFill(0xFF0000);
+        dk::rectangle(2, 4, 6, 8);
+        if (dk::pixel(3, 5) != 0xFF0000 || dk::pixel(2, 4) != 0x0000FF) std::printf("shape not read back\n");
+        return 0;
+    });
+    EXPECT_EQ(r.out, "\xDB\xDB\xDB\xDB\xDB\xDB\n");
+    EXPECT_EQ(hl::pixel(10, 20), kRed);
+    EXPECT_EQ(hl::pixel(199, 149), 0xFF0000u);
+    EXPECT_EQ(hl::pixel(0, 1), kBlack) << "nothing at the point of no coordinate";
+    for (int x = 0; x < 200; ++x) EXPECT_EQ(hl::pixel(x, 5), x < 2 || x >= 6 ? kBlack : x == 2 || x == 5 ? 0x0000FFu : 0xFF0000u);
+}
+
+// The text's box at several sizes holds every pixel it draws, and tells its advance: the same for
+// every character of the monospace font, so n characters are n times one.
+TEST(Canvas, TextSizeIsTheBoxTextCovers) {
+    std::string every;
+    for (int c = 0x21; c <= 0xFF; ++c)
+        if (c != 0x98) every += char(c);  // 0x98 is no character in CP1251
+    for (int size : {7, 24, 61}) {
+        SCOPED_TRACE("size " + std::to_string(size));
+        for (std::size_t from = 0; from < every.size(); from += 8) {
+            const std::string part = every.substr(from, 8);
+            dk::Size box{}, one{}, two{};
+            draw([&] {
+                dk::setTextSize(size);
+                box = dk::textSize(part.c_str());
+                one = dk::textSize("0");
+                two = dk::textSize("00");
+                dk::text(13, 17, part.c_str());
+            });
+            const int advance = two.width - one.width;
+            const Bounds b = drawnBounds();
+            ASSERT_LE(b.left, b.right) << "drew " << part;
+            EXPECT_GE(b.left, 13) << part;
+            EXPECT_GE(b.top, 17) << part;
+            EXPECT_LE(b.right, 13 + box.width) << part;
+            EXPECT_LE(b.bottom, 17 + box.height) << part;
+            // The advance, or a little more where the last glyph reaches past it.
+            EXPECT_GE(box.width, int(part.size()) * advance) << part;
+            EXPECT_LE(box.width, int(part.size() + 1) * advance) << part;
+            EXPECT_EQ(box.height, one.height) << part;
+        }
+    }
+}
+
+TEST(Canvas, TextSizesAreClampedAndStartAt24) {
+    dk::Size start{}, small{}, tiny{}, large{}, huge{}, empty{1, 1}, none{1, 1};
+    draw([&] {
+        start = dk::textSize("Ab");
+        dk::setTextSize(12);
+        small = dk::textSize("Ab");
+        dk::setTextSize(-5);
+        tiny = dk::textSize("Ab");
+        dk::setTextSize(48);
+        large = dk::textSize("Ab");
+        dk::setTextSize(2147483647);
+        huge = dk::textSize("Ab");
+        empty = dk::textSize("");
+        none = dk::textSize(nullptr);
+    });
+    EXPECT_GT(start.height, 24 * 9 / 10);
+    EXPECT_LT(start.height, 24 * 3 / 2);
+    EXPECT_NEAR(small.width * 2, start.width, 2);
+    EXPECT_NEAR(large.width, start.width * 2, 2);
+    EXPECT_LE(tiny.height, 3) << "sizes below 1 count as 1";
+    EXPECT_NEAR(huge.width, 4096 / 24.0 * start.width, 4096 / 24.0 * 2) << "sizes above 4096 count as 4096";
+    EXPECT_EQ(empty.width, 0);
+    EXPECT_EQ(empty.height, 0);
+    EXPECT_EQ(none.width, 0);
+    EXPECT_EQ(none.height, 0);
+}

@@ -53,6 +53,18 @@ std::vector<Shape> shapes() {
          }},
         {"flat top of a far ellipse", [] { dk::ellipse(100 - 5e6, 50, 100 + 5e6, 50 + 1e7); }},
         {"text", [] { dk::text(31, 77, "\xC9\xF6 Ag|\xDF"); }},  // Йц Ag|Я: above and below the line
+        {"large text",
+         [] {
+             dk::setTextSize(70);
+             dk::text(12, 30, "\xC9\xF6 Ag|\xDF");
+             dk::setTextSize(24);
+         }},
+        {"line", [] { dk::line(17, 151, 203, 33); }},
+        {"line from far past the canvas", [] { dk::line(-3e9, 2e9, 120, 90); }},
+        {"arc", [] { dk::arc(23, 48, 201, 131, 200, 250); }},
+        {"slice", [] { dk::pie(23, 48, 201, 131, -80, 70); }},
+        {"slice of a far ellipse", [] { dk::pie(100 - 5e6, 50, 100 + 5e6, 50 + 1e7, 70, 40); }},
+        {"pixel", [] { dk::setPixel(131, 97, kGreen); }},
     };
     // Tips 4, 14, 30 and 90 degrees across: the first sharper than Cairo's default mitre limit
     // lets through, the second just inside it, where a mitre runs on nine times half the width.

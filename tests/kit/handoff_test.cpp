@@ -31,7 +31,11 @@ class MemoryCanvas final : public dk::Canvas {
     void ellipse(const dk::Box&, const dk::Pen&, dk::Colour) override {}
     void polygon(const dk::Point*, int, const dk::Pen&, dk::Colour) override {}
     void path(const dk::PathPoint*, int, const dk::Pen&, dk::Colour) override {}
+    void polyline(const dk::PathPoint*, int, const dk::Pen&) override {}
+    void setPixel(int, int, dk::Colour) override {}
     void text(int, int, const char*, dk::Colour) override {}
+    void setTextSize(double) override {}
+    dk::Size textBox(const char*) override { return {0, 0}; }
     void clear(dk::Colour fill) override {
         for (int y = 0; y < height(); ++y) std::fill_n(&pixels_[std::size_t(y) * width()], width(), fill + y);
     }

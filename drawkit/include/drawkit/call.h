@@ -4,7 +4,7 @@
 namespace drawkit {
 
 enum class Op { createWindow, setTextCursor, setOutline, setFill, rectangle, ellipse, polygon,
-                text, clear, sleep, key, pointer,
-                loadImage, drawImage, savePicture };
+                line, arc, pie, setPixel, pixel, text, setTextSize, textSize, clear, sleep, key,
+                pointer, loadImage, drawImage, savePicture };
 
 }  // namespace drawkit

@@ -102,10 +102,58 @@ void ellipse(double x1, double y1, double x2, double y2);  // inscribed in the b
 // would reject as a narrowing conversion. Nothing for no points (null, or a count below 1).
 void polygon(const Point* points, int count);
 
-// CP1251 text with its top-left corner at (x, y), in the outline colour, 24 pixels to the em,
+// A line in the outline colour between the centres of the pixels of (x1, y1) and (x2, y2): it
+// covers the pixels whose centres lie within w/2 of that segment, w the outline's width, so it
+// is round at its ends. A 1-pixel line covers both end pixels and at least one pixel of every
+// column it spans (of every row, where it is steeper than 45 degrees): it has no gaps. A line
+// from a pixel to itself is a dot, that pixel alone at width 1. A pixel whose centre lies on the
+// band's edge, within a hundredth of a pixel, may fall either way, and may differ between Linux
+// and Windows. Lines may reach any distance past the canvas; what falls on it is drawn.
+void line(double x1, double y1, double x2, double y2);
+
+// Part of the ellipse that ellipse() draws in the same box, from start degrees through sweep
+// degrees. Angles count counter-clockwise from 3 o'clock as seen on the screen (90 is 12
+// o'clock); a negative sweep runs clockwise; start may be any number of turns. The ends lie
+// where rays from the box's centre at those angles meet the curve, so arc(0, 0, 200, 100, 0, 90)
+// runs from the middle of the right side to the middle of the top whatever the box's shape. arc
+// draws the curve only, in the outline colour, covering what line() would along it, round at
+// its ends; pie fills the slice between the curve and the radii from the box's centre to its
+// ends, then outlines the slice, both radii and the curve, as the shapes above. A sweep of 360
+// or more either way is the whole ellipse (for pie, exactly what ellipse() draws); a sweep of 0
+// is a dot at the start (for pie, the one radius). Along the curve, pixels within half a pixel of
+// the outline's edge may fall either way, as for every curve. Nothing for a start that is not a
+// finite number or a sweep that is not a number. Boxes at most two pixels across are all
+// outline, as for ellipse(); empty boxes draw nothing.
+void arc(double x1, double y1, double x2, double y2, double start, double sweep);
+void pie(double x1, double y1, double x2, double y2, double start, double sweep);
+
+// The canvas pixel at (x, y), truncated as every position is: setPixel() gives it the colour
+// (its top byte ignored), and pixel() the colour the canvas holds there, 0x00BBGGRR, never the
+// console shown over it. Outside the canvas, or at a coordinate that is not a number,
+// setPixel() does nothing and pixel() gives 0. Both
+// are cheap enough to set or read every pixel of a large canvas each frame.
+void setPixel(double x, double y, Colour colour);
+Colour pixel(double x, double y);
+
+// CP1251 text with its top-left corner at (x, y), in the outline colour, at the text size,
 // nothing for a null or empty string. Only glyph pixels change, so the same text drawn again in
 // the background colour erases it exactly.
 void text(double x, double y, const char* cp1251);
+
+// The em size of later text, in pixels: 24 until set. Sizes below 1 count as 1, above 4096 as
+// 4096.
+void setTextSize(int pixels);
+
+struct Size {
+    int width;
+    int height;
+};
+// The box that text(x, y, cp1251) covers at the current size: columns x .. x + width - 1 and
+// rows y .. y + height - 1. Its width is the text's advance, the same for every character in
+// the kit's monospace font, and its height the font's line, widened wherever a glyph reaches
+// farther: no pixel that text() changes falls outside it. {0, 0} for a null or empty string.
+// The font is the system's own, so sizes on Windows differ from Linux's; the page's are Linux's.
+Size textSize(const char* cp1251);
 
 // Fills the whole canvas with the fill colour.
 void clear();

@@ -31,9 +31,10 @@ namespace drawkit::headless {
 // One operation as the program called it.
 struct Call {
     Op op;
-    double a[4];               // the numeric arguments in order (colour, width, corners, ms, vk;
-                               // drawImage: x, y and the width and height drawn)
-    std::string text;          // text(); the path of loadImage() and savePicture()
+    double a[6];               // the numeric arguments in order (colour, width, corners, angles,
+                               // ms, vk; drawImage: x, y and the width and height drawn), 0 past
+                               // the last
+    std::string text;          // text(), textSize(); the path of loadImage() and savePicture()
     std::vector<Point> points; // polygon()
     std::int64_t time;         // virtual milliseconds when it was called
 };

@@ -42,7 +42,14 @@ class Canvas {
     virtual void polygon(const Point* points, int count, const Pen& pen, Colour fill) = 0;
     // A closed path, filled (even-odd) and outlined as a polygon is.
     virtual void path(const PathPoint* points, int count, const Pen& pen, Colour fill) = 0;
+    // An open path, stroked as outlines are and round at its ends; one point is a dot.
+    virtual void polyline(const PathPoint* points, int count, const Pen& pen) = 0;
+    // Pixel (x, y), which lies on the canvas, takes the colour.
+    virtual void setPixel(int x, int y, Colour colour) = 0;
     virtual void text(int x, int y, const char* cp1251, Colour colour) = 0;
+    // The em size of later text, and the box text() covers at it.
+    virtual void setTextSize(double em) = 0;
+    virtual Size textBox(const char* cp1251) = 0;
     virtual void clear(Colour fill) = 0;
 
     int width() const { return width_; }

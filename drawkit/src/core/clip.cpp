@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace drawkit {
 namespace {
@@ -55,6 +56,80 @@ std::vector<PathPoint> ellipseOutline(double cx, double cy, double rx, double ry
         angle += std::max(fine, std::min(distanceTo(keep, p.x, p.y) / (2 * m), kPi / 16));
     }
     return points;
+}
+
+std::vector<PathPoint> ellipseArc(double cx, double cy, double rx, double ry, double start, double sweep,
+                                  const Area& keep) {
+    // The curve's own parameter t, (cx + rx cos t, cy - ry sin t), at the ray's angle a: where
+    // tan t = (rx / ry) tan a. Half turns of a are half turns of t, which places the span in t,
+    // whatever the rounding, and keeps its sign.
+    const auto parameter = [&](double degrees) {
+        const double a = degrees * kPi / 180;
+        return std::atan2(rx * std::sin(a), ry * std::cos(a));
+    };
+    const double first = std::fmod(start, 360.0), from = parameter(first);
+    const double halves = std::floor(std::fabs(sweep) / 180) * kPi;
+    double span = std::fmod((parameter(first + sweep) - from) * (sweep < 0 ? -1 : 1) + 2 * kPi, 2 * kPi);
+    if (span < halves - kPi / 2) span += 2 * kPi;
+    if (span > halves + 1.5 * kPi) span -= 2 * kPi;
+    span = sweep == 0 ? 0 : std::copysign(std::clamp(span, halves, halves + kPi), sweep);
+    const auto at = [&](double t) { return PathPoint{cx + rx * std::cos(t), cy - ry * std::sin(t)}; };
+    // Steps as ellipseOutline's, the last one shortened to end on the arc's end.
+    const double m = std::max({std::fabs(rx), std::fabs(ry), 1.0});
+    const double fine = std::sqrt(8 * 0.05 / m);
+    std::vector<PathPoint> points;
+    for (double done = 0; done < std::fabs(span);) {
+        const PathPoint p = at(from + std::copysign(done, span));
+        points.push_back(p);
+        done += std::max(fine, std::min(distanceTo(keep, p.x, p.y) / (2 * m), kPi / 16));
+    }
+    points.push_back(at(from + span));
+    return points;
+}
+
+std::vector<std::vector<PathPoint>> clipPolyline(const std::vector<PathPoint>& path, const Area& keep) {
+    std::vector<std::vector<PathPoint>> parts;
+    const auto inside = [&](const PathPoint& p) {
+        return p.x >= keep.left && p.x <= keep.right && p.y >= keep.top && p.y <= keep.bottom;
+    };
+    if (path.size() == 1) {
+        if (inside(path[0])) parts.push_back(path);
+        return parts;
+    }
+    std::vector<PathPoint> part;
+    for (std::size_t i = 1; i < path.size(); ++i) {
+        // Liang-Barsky: the segment a + u (b - a), 0 <= u <= 1, inside keep for u in [u0, u1].
+        const PathPoint a = path[i - 1], b = path[i];
+        const double dx = b.x - a.x, dy = b.y - a.y;
+        double u0 = 0, u1 = 1;
+        bool misses = false;
+        for (const auto& [p, q] : {std::pair{-dx, a.x - keep.left}, {dx, keep.right - a.x},
+                                   {-dy, a.y - keep.top}, {dy, keep.bottom - a.y}}) {
+            if (p == 0) {
+                misses = misses || q < 0;
+            } else if (p < 0) {
+                u0 = std::max(u0, q / p);
+            } else {
+                u1 = std::min(u1, q / p);
+            }
+        }
+        if (misses || u0 > u1) {
+            if (!part.empty()) parts.push_back(std::move(part));
+            part.clear();
+            continue;
+        }
+        if (part.empty() || u0 > 0) {
+            if (!part.empty()) parts.push_back(std::move(part));
+            part.assign(1, u0 > 0 ? PathPoint{a.x + u0 * dx, a.y + u0 * dy} : a);
+        }
+        part.push_back(u1 < 1 ? PathPoint{a.x + u1 * dx, a.y + u1 * dy} : b);
+        if (u1 < 1) {
+            parts.push_back(std::move(part));
+            part.clear();
+        }
+    }
+    if (!part.empty()) parts.push_back(std::move(part));
+    return parts;
 }
 
 std::vector<PathPoint> clipPath(const std::vector<PathPoint>& path, const Area& keep) {

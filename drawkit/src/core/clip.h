@@ -18,8 +18,18 @@ struct Area {
 // than 0.05 pixel from it inside keep, and coarser where it runs far from keep.
 std::vector<PathPoint> ellipseOutline(double cx, double cy, double rx, double ry, const Area& keep);
 
+// The arc of that ellipse from start degrees through sweep degrees (|sweep| < 360), counter-clockwise
+// as seen on the screen (y down) for a positive sweep, its ends where rays from the centre at those
+// angles meet the curve: an open path from the start to the end, spaced as ellipseOutline's.
+std::vector<PathPoint> ellipseArc(double cx, double cy, double rx, double ry, double start, double sweep,
+                                  const Area& keep);
+
 // The part of the closed path inside keep, as a closed path that fills every point inside keep
 // as the whole path does, with either fill rule. Edges on keep's border are added.
 std::vector<PathPoint> clipPath(const std::vector<PathPoint>& path, const Area& keep);
+
+// The parts of the open path inside keep, each an open path; none when it misses keep. A path of
+// one point is kept whole when the point lies inside.
+std::vector<std::vector<PathPoint>> clipPolyline(const std::vector<PathPoint>& path, const Area& keep);
 
 }  // namespace drawkit

@@ -26,8 +26,8 @@ constexpr int kFar = 1 << 22;
 // Wider outlines cover every canvas the kit makes just the same.
 constexpr int kMaxPenWidth = 1 << 16;
 
-// The em size of canvas text, in pixels, whatever the window's size.
-constexpr double kTextSize = 24;
+// Larger text would only make glyphs far larger than any canvas.
+constexpr int kMaxTextSize = 4096;
 
 // Truncates toward zero, as a C cast would, without its undefined behaviour out of range.
 int toPixel(double v) {
@@ -87,6 +87,68 @@ void drawPath(const std::vector<PathPoint>& path, const Pen& pen, Colour fill) {
                        [&](Canvas& c) { c.path(path.data(), int(path.size()), pen, fill); });
 }
 
+// Draws an open path in the outline pen, clipped to just past the canvas: the parts that fall
+// near it, each round at its ends (which lie beyond the canvas's edge wherever it was cut).
+void drawPolyline(const std::vector<PathPoint>& path, const Canvas& canvas) {
+    const Pen& pen = kit().pen;
+    const int pad = padOf(pen);
+    for (const std::vector<PathPoint>& part : clipPolyline(path, keepArea(pad, canvas))) {
+        int top = kFar, bottom = -kFar;
+        for (const PathPoint& p : part) {
+            top = std::min(top, int(std::floor(p.y)));
+            bottom = std::max(bottom, int(std::ceil(p.y)));
+        }
+        kit().handoff.draw(top - pad, bottom + pad,
+                           [&](Canvas& c) { c.polyline(part.data(), int(part.size()), pen); });
+    }
+}
+
+// The ellipse inscribed in the box, filled and outlined; boxes at most two pixels across all
+// outline.
+void drawEllipse(const Box& b, const Canvas& canvas) {
+    const Kit& k = kit();
+    const int pad = padOf(k.pen);
+    if (!outOfRange(b.left) && !outOfRange(b.top) && !outOfRange(b.right) && !outOfRange(b.bottom)) {
+        kit().handoff.draw(b.top - pad, b.bottom + pad, [&](Canvas& c) { c.ellipse(b, k.pen, k.fill); });
+        return;
+    }
+    // In 64 bits: corners as far as 2^30 either side make a box 2^31 across.
+    const std::int64_t across = std::int64_t(b.right) - b.left, down = std::int64_t(b.bottom) - b.top;
+    if (across <= 2 || down <= 2) {  // all outline, as a rectangle of it
+        const Box kept = clampBox(b, pad, canvas);
+        kit().handoff.draw(kept.top - pad, kept.bottom + pad, [&](Canvas& c) { c.ellipse(kept, k.pen, k.fill); });
+        return;
+    }
+    // The same ellipse as the canvas draws: through the centres of the box's border pixels.
+    const double rx = double(across) / 2, ry = double(down) / 2;
+    const Area keep = keepArea(pad, canvas);
+    drawPath(clipPath(ellipseOutline(b.left + rx, b.top + ry, rx - 0.5, ry - 0.5, keep), keep), k.pen, k.fill);
+}
+
+// arc() and pie(): the part of the box's ellipse from start through sweep degrees.
+void drawArc(const Call& call, bool pie) {
+    const Canvas& canvas = ready(call);
+    const double start = call.a[4], sweep = call.a[5];
+    if (!std::isfinite(start) || std::isnan(sweep)) return;
+    const Kit& k = kit();
+    const int pad = padOf(k.pen);
+    const Box b = boxOf(call.a[0], call.a[1], call.a[2], call.a[3]);
+    if (offCanvas(b, pad, canvas)) return;
+    const std::int64_t across = std::int64_t(b.right) - b.left, down = std::int64_t(b.bottom) - b.top;
+    const double rx = double(across) / 2, ry = double(down) / 2, cx = b.left + rx, cy = b.top + ry;
+    const Area keep = keepArea(pad, canvas);
+    if (across <= 2 || down <= 2 || (pie && std::fabs(sweep) >= 360)) return drawEllipse(b, canvas);
+    if (std::fabs(sweep) >= 360) {
+        std::vector<PathPoint> round = ellipseOutline(cx, cy, rx - 0.5, ry - 0.5, keep);
+        round.push_back(round.front());
+        return drawPolyline(round, canvas);
+    }
+    std::vector<PathPoint> curve = ellipseArc(cx, cy, rx - 0.5, ry - 0.5, start, sweep, keep);
+    if (!pie) return drawPolyline(curve, canvas);
+    curve.insert(curve.begin(), PathPoint{cx, cy});
+    drawPath(clipPath(curve, keep), k.pen, k.fill);
+}
+
 }  // namespace
 
 Kit& kit() {
@@ -109,7 +171,7 @@ bool Kit::makeSurfaces(int width, int height, std::string& error) {
     if (!font) return false;
     overlay = Overlay::make(*font, width, height, error);
     if (!overlay) return false;
-    auto made = makeCanvas(width, height, *font, kTextSize, error);
+    auto made = makeCanvas(width, height, *font, textSize, error);
     if (!made) return false;
     handoff.install(std::move(made));
     return true;
@@ -128,6 +190,7 @@ void Kit::reset() {
     textCursor = true;
     pen = {0xFFFFFF, 1};
     fill = 0;
+    textSize = kTextSize;
 }
 
 bool createWindow(double width, double height, bool centred) {
@@ -173,26 +236,10 @@ void rectangle(double x1, double y1, double x2, double y2) {
 }
 
 void ellipse(double x1, double y1, double x2, double y2) {
-    Canvas& canvas = ready({Op::ellipse, {x1, y1, x2, y2}, nullptr, nullptr, 0});
-    const Kit& k = kit();
-    const int pad = padOf(k.pen);
+    const Canvas& canvas = ready({Op::ellipse, {x1, y1, x2, y2}, nullptr, nullptr, 0});
     const Box b = boxOf(x1, y1, x2, y2);
-    if (offCanvas(b, pad, canvas)) return;
-    if (!outOfRange(b.left) && !outOfRange(b.top) && !outOfRange(b.right) && !outOfRange(b.bottom)) {
-        kit().handoff.draw(b.top - pad, b.bottom + pad, [&](Canvas& c) { c.ellipse(b, k.pen, k.fill); });
-        return;
-    }
-    // In 64 bits: corners as far as 2^30 either side make a box 2^31 across.
-    const std::int64_t across = std::int64_t(b.right) - b.left, down = std::int64_t(b.bottom) - b.top;
-    if (across <= 2 || down <= 2) {  // all outline, as a rectangle of it
-        const Box kept = clampBox(b, pad, canvas);
-        kit().handoff.draw(kept.top - pad, kept.bottom + pad, [&](Canvas& c) { c.ellipse(kept, k.pen, k.fill); });
-        return;
-    }
-    // The same ellipse as the canvas draws: through the centres of the box's border pixels.
-    const double rx = double(across) / 2, ry = double(down) / 2;
-    const Area keep = keepArea(pad, canvas);
-    drawPath(clipPath(ellipseOutline(b.left + rx, b.top + ry, rx - 0.5, ry - 0.5, keep), keep), k.pen, k.fill);
+    if (offCanvas(b, padOf(kit().pen), canvas)) return;
+    drawEllipse(b, canvas);
 }
 
 void polygon(const Point* points, int count) {
@@ -216,12 +263,57 @@ void polygon(const Point* points, int count) {
     drawPath(clipPath(path, keepArea(pad, canvas)), k.pen, k.fill);
 }
 
+void line(double x1, double y1, double x2, double y2) {
+    const Canvas& canvas = ready({Op::line, {x1, y1, x2, y2}, nullptr, nullptr, 0});
+    drawPolyline({{toPixel(x1) + 0.5, toPixel(y1) + 0.5}, {toPixel(x2) + 0.5, toPixel(y2) + 0.5}}, canvas);
+}
+
+void arc(double x1, double y1, double x2, double y2, double start, double sweep) {
+    drawArc({Op::arc, {x1, y1, x2, y2, start, sweep}, nullptr, nullptr, 0}, false);
+}
+
+void pie(double x1, double y1, double x2, double y2, double start, double sweep) {
+    drawArc({Op::pie, {x1, y1, x2, y2, start, sweep}, nullptr, nullptr, 0}, true);
+}
+
+void setPixel(double x, double y, Colour colour) {
+    const Canvas& canvas = ready({Op::setPixel, {x, y, double(colour)}, nullptr, nullptr, 0});
+    const int px = toPixel(x), py = toPixel(y);
+    if (std::isnan(x) || std::isnan(y) || px < 0 || py < 0 || px >= canvas.width() || py >= canvas.height()) return;
+    kit().handoff.draw(py, py + 1, [&](Canvas& c) { c.setPixel(px, py, colour); });
+}
+
+Colour pixel(double x, double y) {
+    // The window thread only reads the canvas, so the program thread reads it without the lock.
+    const Canvas& canvas = ready({Op::pixel, {x, y}, nullptr, nullptr, 0});
+    const int px = toPixel(x), py = toPixel(y);
+    if (std::isnan(x) || std::isnan(y) || px < 0 || py < 0 || px >= canvas.width() || py >= canvas.height()) return 0;
+    const Rgb p = canvas.at(px, py);
+    return Colour(p.r) | Colour(p.g) << 8 | Colour(p.b) << 16;
+}
+
 void text(double x, double y, const char* cp1251) {
     ready({Op::text, {x, y}, cp1251, nullptr, 0});
     const int px = toPixel(x), py = toPixel(y);
     if (!cp1251 || !*cp1251 || outOfRange(px) || outOfRange(py)) return;
     const Kit& k = kit();
-    kit().handoff.draw(py - 2, py + int(2 * kTextSize), [&](Canvas& c) { c.text(px, py, cp1251, k.pen.colour); });
+    kit().handoff.draw(py - 2, py + 2 * k.textSize, [&](Canvas& c) { c.text(px, py, cp1251, k.pen.colour); });
+}
+
+// The text size and the box are the program thread's, apart from the pixels the window thread
+// reads: neither needs the lock.
+void setTextSize(int pixels) {
+    Canvas& canvas = ready({Op::setTextSize, {double(pixels)}, nullptr, nullptr, 0});
+    const int em = std::clamp(pixels, 1, kMaxTextSize);
+    if (em == kit().textSize) return;
+    kit().textSize = em;
+    canvas.setTextSize(em);
+}
+
+Size textSize(const char* cp1251) {
+    Canvas& canvas = ready({Op::textSize, {}, cp1251, nullptr, 0});
+    if (!cp1251 || !*cp1251) return {0, 0};
+    return canvas.textBox(cp1251);
 }
 
 void clear() {

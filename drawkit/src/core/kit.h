@@ -32,9 +32,12 @@ struct Kit {
     KeyPollBackoff keyPolls;
     std::atomic<bool> textCursor{true};
 
-    // The program thread's drawing state.
+    // The program thread's drawing state. Text sizes are em sizes in pixels, whatever the
+    // window's size.
+    static constexpr int kTextSize = 24;
     Pen pen{0xFFFFFF, 1};
     Colour fill = 0;
+    int textSize = kTextSize;
 
     // Hands text to the console and tells the window thread.
     void writeConsole(const char* bytes, std::size_t size);
@@ -54,7 +57,7 @@ bool cursorPhaseOn(std::int64_t milliseconds);
 // One operation as the program called it, for the backend's bookkeeping.
 struct Call {
     Op op;
-    double a[4];
+    double a[6];
     const char* text;
     const Point* points;
     int count;

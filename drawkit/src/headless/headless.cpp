@@ -28,7 +28,7 @@ Session& session() {
 }
 
 headless::Call record(const Call& call, std::int64_t time) {
-    headless::Call out{call.op, {call.a[0], call.a[1], call.a[2], call.a[3]}, {}, {}, time};
+    headless::Call out{call.op, {call.a[0], call.a[1], call.a[2], call.a[3], call.a[4], call.a[5]}, {}, {}, time};
     if (call.text) out.text = call.text;
     if (call.points && call.count > 0) out.points.assign(call.points, call.points + call.count);
     return out;

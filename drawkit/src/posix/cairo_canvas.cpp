@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "core/canvas.h"
@@ -43,10 +44,7 @@ class CairoCanvas final : public Canvas {
         cairo_set_font_options(cr_, options);
         cairo_font_options_destroy(options);
         cairo_set_font_face(cr_, font.face());
-        cairo_set_font_size(cr_, textSize);
-        cairo_font_extents_t extents;
-        cairo_font_extents(cr_, &extents);
-        ascent_ = extents.ascent;
+        setTextSize(textSize);
         // Loads the glyphs now rather than in the first frame that draws text.
         cairo_text_extents_t te;
         cairo_text_extents(cr_, "0", &te);
@@ -54,6 +52,7 @@ class CairoCanvas final : public Canvas {
     }
 
     void rectangle(const Box& box, const Pen& pen, Colour fill) override {
+        syncPixels();
         if (smallBox(box, pen)) return;
         // The path runs through the centres of the border pixels, so a 1-pixel outline covers
         // exactly the box's outermost columns and rows.
@@ -63,6 +62,7 @@ class CairoCanvas final : public Canvas {
     }
 
     void ellipse(const Box& box, const Pen& pen, Colour fill) override {
+        syncPixels();
         if (smallBox(box, pen)) return;
         const double rx = (double(box.right) - box.left) / 2, ry = (double(box.bottom) - box.top) / 2;
         cairo_save(cr_);
@@ -77,6 +77,7 @@ class CairoCanvas final : public Canvas {
 
     void polygon(const Point* points, int count, const Pen& pen, Colour fill) override {
         if (count < 1) return;
+        syncPixels();
         cairo_new_path(cr_);
         for (int i = 0; i < count; ++i) cairo_line_to(cr_, points[i].x + 0.5, points[i].y + 0.5);
         cairo_close_path(cr_);
@@ -85,13 +86,36 @@ class CairoCanvas final : public Canvas {
 
     void path(const PathPoint* points, int count, const Pen& pen, Colour fill) override {
         if (count < 1) return;
+        syncPixels();
         cairo_new_path(cr_);
         for (int i = 0; i < count; ++i) cairo_line_to(cr_, points[i].x, points[i].y);
         cairo_close_path(cr_);
         fillAndStroke(pen, fill);
     }
 
+    void polyline(const PathPoint* points, int count, const Pen& pen) override {
+        if (count < 1) return;
+        syncPixels();
+        cairo_new_path(cr_);
+        cairo_move_to(cr_, points[0].x, points[0].y);
+        // A single point is a segment of no length, which a round cap strokes as a dot.
+        for (int i = count > 1 ? 1 : 0; i < count; ++i) cairo_line_to(cr_, points[i].x, points[i].y);
+        setColour(cr_, pen.colour);
+        cairo_set_line_width(cr_, std::max(pen.width, 1));
+        cairo_set_line_cap(cr_, CAIRO_LINE_CAP_ROUND);
+        cairo_stroke(cr_);
+        cairo_set_line_cap(cr_, CAIRO_LINE_CAP_BUTT);
+        cairo_surface_flush(surface_);
+    }
+
+    void setPixel(int x, int y, Colour colour) override {
+        // RGB24 keeps 0x00RRGGBB in native words; the program's colours are 0x00BBGGRR.
+        data_[std::size_t(y) * stride_ + x] = (colour & 0xFF) << 16 | (colour & 0xFF00) | (colour >> 16 & 0xFF);
+        pixelsWritten_ = true;
+    }
+
     void text(int x, int y, const char* cp1251, Colour colour) override {
+        syncPixels();
         std::string utf8;
         appendUtf8(utf8, cp1251, std::char_traits<char>::length(cp1251));
         setColour(cr_, colour);
@@ -101,7 +125,27 @@ class CairoCanvas final : public Canvas {
         cairo_surface_flush(surface_);
     }
 
+    void setTextSize(double em) override {
+        cairo_set_font_size(cr_, em);
+        cairo_font_extents_t extents;
+        cairo_font_extents(cr_, &extents);
+        ascent_ = extents.ascent;
+        line_ = extents.ascent + extents.descent;
+    }
+
+    // The advance and the font's line from the top-left corner, widened to the glyphs' ink.
+    Size textBox(const char* cp1251) override {
+        std::string utf8;
+        appendUtf8(utf8, cp1251, std::char_traits<char>::length(cp1251));
+        cairo_text_extents_t ink;
+        cairo_text_extents(cr_, utf8.c_str(), &ink);
+        const double right = std::max(ink.x_advance, ink.width > 0 ? ink.x_bearing + ink.width : 0.0);
+        const double bottom = std::max(line_, ink.height > 0 ? ascent_ + ink.y_bearing + ink.height : 0.0);
+        return {int(std::ceil(right)), int(std::ceil(bottom))};
+    }
+
     void clear(Colour fill) override {
+        pixelsWritten_ = false;  // every pixel is painted over
         setColour(cr_, fill);
         cairo_paint(cr_);
         cairo_surface_flush(surface_);
@@ -120,6 +164,13 @@ class CairoCanvas final : public Canvas {
     }
 
   private:
+    // Pixels written straight into the surface's memory are Cairo's to see before it draws again.
+    void syncPixels() {
+        if (!pixelsWritten_) return;
+        cairo_surface_mark_dirty(surface_);
+        pixelsWritten_ = false;
+    }
+
     // Boxes of at most two pixels across are all outline; empty ones draw nothing. (Sizes in
     // doubles, which no box's corners overflow.)
     bool smallBox(const Box& box, const Pen& pen) {
@@ -145,7 +196,10 @@ class CairoCanvas final : public Canvas {
 
     cairo_surface_t* surface_;
     cairo_t* cr_;
-    double ascent_ = 0;
+    std::uint32_t* data_ = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(surface_));
+    std::size_t stride_ = std::size_t(cairo_image_surface_get_stride(surface_)) / 4;
+    bool pixelsWritten_ = false;
+    double ascent_ = 0, line_ = 0;
 };
 
 }  // namespace

@@ -12,11 +12,12 @@ namespace drawkit {
 // The GDI entry points the kit draws with. They are loaded by name from gdi32.dll before main
 // (the kit links no GDI import); a missing one ends the program at once with a message box
 // titled "Фатальная ошибка" that names it, and exit code 3, the code of an abort.
-#define DRAWKIT_GDI_ENTRIES(X)                                                                          \
+#define DRAWKIT_GDI_ENTRIES(X)                                                                         \
     X(CreateCompatibleDC) X(CreateDIBSection) X(CreateFontW) X(CreatePen) X(CreateSolidBrush)          \
-    X(DeleteDC) X(DeleteObject) X(Ellipse) X(EnumFontFamiliesExW) X(GdiFlush) X(GetDeviceCaps)         \
-    X(GetStockObject) X(GetTextExtentPoint32W) X(Polygon) X(Rectangle) X(SelectObject) X(SetBkMode)    \
-    X(SetPolyFillMode) X(SetTextAlign) X(SetTextColor) X(StretchDIBits) X(TextOutW)
+    X(DeleteDC) X(DeleteObject) X(Ellipse) X(EnumFontFamiliesExW) X(GdiFlush) X(GetCharABCWidthsW)     \
+    X(GetDeviceCaps) X(GetStockObject) X(GetTextExtentPoint32W) X(Polygon) X(Rectangle)                \
+    X(SelectObject) X(SetBkMode) X(SetPolyFillMode) X(SetTextAlign) X(SetTextColor)                    \
+    X(StretchDIBits) X(TextOutW)
 
 namespace gdi {
 #define DRAWKIT_GDI_DECLARE(name) extern decltype(&::name) name;

@@ -79,6 +79,7 @@ class GdiCanvas final : public Canvas {
             error = "cannot make the canvas font " + font.name();
             return false;
         }
+        kitFont_ = &font;
         gdi::SelectObject(dib_.dc, font_);
         gdi::SetBkMode(dib_.dc, TRANSPARENT);
         gdi::SetTextAlign(dib_.dc, TA_TOP | TA_LEFT | TA_NOUPDATECP);
@@ -136,13 +137,40 @@ class GdiCanvas final : public Canvas {
         if (pen.width >= 2) stroke(std::vector<PathPoint>(points, points + count), pen);
     }
 
+    void polyline(const PathPoint* points, int count, const Pen& pen) override {
+        if (count < 1) return;
+        const std::uint32_t word = dibWord(pen.colour);
+        for (int i = count > 1 ? 1 : 0; i < count; ++i) capsule(points[i > 0 ? i - 1 : 0], points[i], pen.width / 2.0, word);
+    }
+
+    void setPixel(int x, int y, Colour colour) override { dib_.bits[std::size_t(y) * width() + x] = dibWord(colour); }
+
     void text(int x, int y, const char* cp1251, Colour colour) override {
-        // Decoded with the kit's own table, so the letters do not depend on the system's code page.
-        std::wstring wide;
-        for (const char* c = cp1251; *c; ++c) wide.push_back(wchar_t(cp1251ToUnicode(static_cast<unsigned char>(*c))));
+        const std::wstring wide = decode(cp1251);
         gdi::SetTextColor(dib_.dc, colour);
         gdi::TextOutW(dib_.dc, x, y, wide.data(), int(wide.size()));
         gdi::GdiFlush();
+    }
+
+    // A font of the new size replaces the old one; where none can be made the old one stays.
+    void setTextSize(double em) override {
+        HFONT made = createFont(*kitFont_, int(std::lround(em)));
+        if (!made) return;
+        gdi::SelectObject(dib_.dc, made);
+        gdi::DeleteObject(font_);
+        font_ = made;
+    }
+
+    // The advance and the font's height from the top-left corner, widened by the last glyph's
+    // overhang past its advance.
+    Size textBox(const char* cp1251) override {
+        const std::wstring wide = decode(cp1251);
+        SIZE size{0, 0};
+        gdi::GetTextExtentPoint32W(dib_.dc, wide.data(), int(wide.size()), &size);
+        ABC last{};
+        if (!wide.empty() && gdi::GetCharABCWidthsW(dib_.dc, wide.back(), wide.back(), &last) && last.abcC < 0)
+            size.cx -= last.abcC;
+        return {int(size.cx), int(size.cy)};
     }
 
     void clear(Colour fill) override {
@@ -162,6 +190,16 @@ class GdiCanvas final : public Canvas {
     void wrote(const Box&) override {}  // GDI reads the DIB section's memory as it is
 
   private:
+    // DIBs hold 0x00RRGGBB; the program's colours are 0x00BBGGRR.
+    static std::uint32_t dibWord(Colour c) { return (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF); }
+
+    // Decoded with the kit's own table, so the letters do not depend on the system's code page.
+    static std::wstring decode(const char* cp1251) {
+        std::wstring wide;
+        for (const char* c = cp1251; *c; ++c) wide.push_back(wchar_t(cp1251ToUnicode(static_cast<unsigned char>(*c))));
+        return wide;
+    }
+
     // Boxes of at most two pixels across are all outline; empty ones draw nothing. (Sizes in 64
     // bits, which no box's corners overflow.)
     bool smallBox(const Box& box, const Pen& pen) {
@@ -181,8 +219,7 @@ class GdiCanvas final : public Canvas {
     // width of the path, which is the union of a capsule round each edge (round joins). A centre
     // on the outline's border counts on its top and left sides, as in Cairo's rasteriser.
     void stroke(const std::vector<PathPoint>& path, const Pen& pen) {
-        const Colour c = pen.colour;
-        const std::uint32_t word = (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF);  // DIBs are 0x00RRGGBB
+        const std::uint32_t word = dibWord(pen.colour);
         for (std::size_t i = 0; i < path.size(); ++i)
             capsule(path[i], path[(i + 1) % path.size()], pen.width / 2.0, word);
     }
@@ -249,6 +286,7 @@ class GdiCanvas final : public Canvas {
     }
 
     Dib dib_;
+    const Font* kitFont_ = nullptr;  // the kit's, which outlives the canvas
     HFONT font_ = nullptr;
     HPEN pen_ = nullptr;
     HBRUSH brush_ = nullptr;
