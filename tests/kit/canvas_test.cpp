@@ -692,21 +692,14 @@ TEST(Canvas, WholeTurnsAreTheWholeEllipse) {
     // A pie of a turn or more is the ellipse itself; an arc of a turn or more its outline alone.
     draw([] { dk::ellipse(31, 22, 170, 121); });
     const auto filled = canvas();
-    draw([] {
-        dk::setFill(kBlack);
-        dk::ellipse(31, 22, 170, 121);
-    });
-    const auto outlined = canvas();
     for (double sweep : {360.0, -360.0, 1000.0, -1.0 / 0.0}) {
         SCOPED_TRACE(sweep);
         draw([=] { dk::pie(31, 22, 170, 121, 47, sweep); });
         EXPECT_EQ(canvas(), filled);
         draw([=] { dk::arc(31, 22, 170, 121, 47, sweep); });
-        std::size_t differ = 0;
-        const auto drawn = canvas();
-        for (std::size_t i = 0; i < drawn.size(); ++i) differ += drawn[i] != outlined[i];
-        EXPECT_LT(differ, 20u) << "an outline of the same curve";
-        EXPECT_EQ(hl::pixel(100, 71), kBlack) << "not filled";
+        const Check check = checkOutline(
+            [](double x, double y) { return std::fabs(signedDistanceToEllipse(69, 49, x - 100.5, y - 71.5)); }, 0.5, 0.5);
+        EXPECT_EQ(check.wrong, 0) << "the first at " << check.first;
     }
 }
 

@@ -161,15 +161,20 @@ class GdiCanvas final : public Canvas {
         font_ = made;
     }
 
-    // The advance and the font's height from the top-left corner, widened by the last glyph's
-    // overhang past its advance.
+    // The advance and the font's height from the top-left corner, widened to the last glyph's
+    // black box and one pixel more where it reaches past its advance (TextOutW sets pixels up to
+    // a column past the black box, measured under Wine).
     Size textBox(const char* cp1251) override {
         const std::wstring wide = decode(cp1251);
         SIZE size{0, 0};
         gdi::GetTextExtentPoint32W(dib_.dc, wide.data(), int(wide.size()), &size);
-        ABC last{};
-        if (!wide.empty() && gdi::GetCharABCWidthsW(dib_.dc, wide.back(), wide.back(), &last) && last.abcC < 0)
-            size.cx -= last.abcC;
+        GLYPHMETRICS glyph{};
+        const MAT2 identity{{0, 1}, {0, 0}, {0, 0}, {0, 1}};
+        if (!wide.empty() &&
+            gdi::GetGlyphOutlineW(dib_.dc, wide.back(), GGO_METRICS, &glyph, 0, nullptr, &identity) != GDI_ERROR) {
+            const LONG ink = size.cx - glyph.gmCellIncX + glyph.gmptGlyphOrigin.x + LONG(glyph.gmBlackBoxX) + 1;
+            size.cx = std::max(size.cx, ink);
+        }
         return {int(size.cx), int(size.cy)};
     }
 
