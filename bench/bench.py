@@ -446,6 +446,14 @@ def main():
     row("drawImage of it at its size, blended", f"{at:.2f}", "ms", "<= 5", at <= 5)
     row("drawImage of it scaled to 750x750", f"{scaled:.2f}", "ms", "<= 5", scaled <= 5)
 
+    for arg, name in enumerate(("lines", "arcs (400x200 box, 250 degrees)", "pies (the same slice)", "pixels")):
+        kit, cairo = medians[f"KitShapes/{arg}"], medians[f"CairoShapes/{arg}"]
+        row(f"{name} through the kit", f"{1e9 / kit:.0f}", "/s")
+        row(f"  straight on Cairo", f"{1e9 / cairo:.0f}", "/s")
+        row(f"  the kit's overhead", f"{kit / cairo:.2f}", "x", "<= 1.3", kit / cairo <= 1.3)
+    every = medians["SetEveryPixel"]
+    row("setPixel over every pixel of 1000x1000", f"{every:.1f}", "ms", "<= 50", every <= 50)
+
     if os.environ.get("DRAWKIT_WINDOWS_BUILD"):
         windows()
     if os.environ.get("DRAWKIT_WEB_BUILD"):

@@ -1,6 +1,7 @@
 // draw_bench: the cost of the kit's drawing and of a repaint's in-process work, against plain
 // loops written here that do the least the same result needs.
 #include <benchmark/benchmark.h>
+#include <cairo.h>
 
 #include <cmath>
 #include <cstdio>
@@ -167,5 +168,101 @@ void DrawImage(benchmark::State& state) {
     drawkit::headless::run(drawImages);
 }
 BENCHMARK(DrawImage)->Arg(0)->Arg(750)->Unit(benchmark::kMillisecond);
+
+// Lines, arcs, pies and pixels through the kit (on the headless backend), one call an iteration,
+// and the same drawing made straight on a Cairo surface as the canvas sets it up, so that the
+// ratio is the kit's own cost: its checks, clipping, path building and the hand-off.
+enum Drawing { kLine, kArc, kPie, kPixel };
+int drawingKind = kLine;
+int drawShapes() {
+    dk::createWindow(1000, 1000);
+    dk::setOutline(0x008000, 1);
+    dk::setFill(0x000080);
+    int step = 0;
+    for (auto _ : *drawing) {
+        const int o = step++ % 400;
+        switch (drawingKind) {
+        case kLine: dk::line(100 + o, 100, 700, 600 + o / 2); break;
+        case kArc: dk::arc(100 + o, 100 + o, 500 + o, 300 + o, 30, 250); break;
+        case kPie: dk::pie(100 + o, 100 + o, 500 + o, 300 + o, 30, 250); break;
+        default: dk::setPixel(100 + o, 100 + step % 800, 0x008000); break;
+        }
+    }
+    return 0;
+}
+void KitShapes(benchmark::State& state) {
+    drawing = &state;
+    drawingKind = int(state.range(0));
+    drawkit::headless::run(drawShapes);
+}
+BENCHMARK(KitShapes)->Arg(kLine)->Arg(kArc)->Arg(kPie)->Arg(kPixel);
+
+void CairoShapes(benchmark::State& state) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1000, 1000);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_set_line_width(cr, 1);
+    // The arc from 30 through 250 degrees of a 400 x 200 box's ellipse, in its own parameter.
+    const double pi = 3.141592653589793, rx = 199.5, ry = 99.5;
+    const double from = std::atan2(rx * std::sin(pi / 6), ry * std::cos(pi / 6));
+    const double to = std::atan2(rx * std::sin(280 * pi / 180), ry * std::cos(280 * pi / 180)) + 2 * pi;
+    int step = 0;
+    for (auto _ : state) {
+        const int o = step++ % 400;
+        cairo_new_path(cr);
+        switch (state.range(0)) {
+        case kLine:
+            cairo_set_source_rgb(cr, 0, 0.5, 0);
+            cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+            cairo_move_to(cr, 100 + o + 0.5, 100.5);
+            cairo_line_to(cr, 700.5, 600 + o / 2 + 0.5);
+            cairo_stroke(cr);
+            break;
+        case kArc:
+        case kPie:
+            cairo_save(cr);
+            cairo_translate(cr, 300 + o, 200 + o);
+            cairo_scale(cr, rx, -ry);
+            if (state.range(0) == kPie) cairo_move_to(cr, 0, 0);
+            cairo_arc(cr, 0, 0, 1, from, to);
+            if (state.range(0) == kPie) cairo_close_path(cr);
+            cairo_restore(cr);
+            if (state.range(0) == kPie) {
+                cairo_set_source_rgb(cr, 0.5, 0, 0);
+                cairo_fill_preserve(cr);
+            }
+            cairo_set_source_rgb(cr, 0, 0.5, 0);
+            cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+            cairo_stroke(cr);
+            break;
+        default:
+            cairo_set_source_rgb(cr, 0, 0.5, 0);
+            cairo_rectangle(cr, 100 + o, 100 + step % 800, 1, 1);
+            cairo_fill(cr);
+            break;
+        }
+        cairo_surface_flush(surface);
+        benchmark::DoNotOptimize(cairo_image_surface_get_data(surface));
+    }
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+}
+BENCHMARK(CairoShapes)->Arg(kLine)->Arg(kArc)->Arg(kPie)->Arg(kPixel);
+
+// Every pixel of a 1000 x 1000 canvas set through the kit, a picture an iteration.
+int setEveryPixel() {
+    dk::createWindow(1000, 1000);
+    for (auto _ : *drawing)
+        for (int y = 0; y < 1000; ++y)
+            for (int x = 0; x < 1000; ++x) dk::setPixel(x, y, dk::Colour(x ^ y));
+    return 0;
+}
+void SetEveryPixel(benchmark::State& state) {
+    drawing = &state;
+    drawkit::headless::run(setEveryPixel);
+}
+BENCHMARK(SetEveryPixel)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
