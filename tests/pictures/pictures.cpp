@@ -11,6 +11,7 @@ int driftpad_main();
 int quadbounce_main();
 int paint_main();
 int viewer_main(int argc, char** argv);
+int clock_main();
 
 namespace hl = drawkit::headless;
 
@@ -103,5 +104,13 @@ int main(int argc, char** argv) {
     viewing.maxCalls = 20;
     hl::run(viewer, viewing);
     if (!save(dir + "/viewer.png")) return 1;
+
+    // clock: its first frame, at the time the pictures are drawn.
+    hl::Config ticking;
+    ticking.onCall = [](const hl::Call& call) {
+        if (call.op == drawkit::Op::sleep) hl::stop();
+    };
+    hl::run(clock_main, ticking);
+    if (!save(dir + "/clock.png")) return 1;
     return 0;
 }

@@ -205,7 +205,8 @@ class ReleaseFiles(unittest.TestCase):
                   "lib/libdrawkit.a", "lib/libdrawkit_headless.a", "lib/cmake/drawkit/drawkit-config.cmake",
                   "lib/cmake/drawkit/drawkit-config-version.cmake", "lib/cmake/drawkit/drawkit-targets.cmake",
                   "lib/pkgconfig/drawkit.pc", "lib/pkgconfig/drawkit-headless.pc", "examples/CMakeLists.txt",
-                  "examples/square.cpp", "examples/paint.cpp", "examples/viewer.cpp", "mingw-w64.cmake", "README.txt",
+                  "examples/square.cpp", "examples/paint.cpp", "examples/viewer.cpp", "examples/clock.cpp",
+                  "mingw-w64.cmake", "README.txt",
                   "LICENSE.txt"}
         files = {name for name in self.kit if not name.endswith("/")}
         self.assertTrue(all(name.startswith(KIT + "/") for name in files), files)
