@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -387,6 +388,33 @@ TEST(DrawImage, AtItsSizeBlendsByAlpha) {
             const bool in = x >= 4 && x < 7 && y >= 7 && y < 9;
             EXPECT_EQ(hl::pixel(x, y), in ? onCanvas(x - 4, y - 7) : kCanvas) << x << ", " << y;
         }
+}
+
+// Every alpha, over a canvas of other channels: each channel is (p * a + c * (255 - a)) / 255
+// rounded to nearest, worked out here in floating point.
+TEST(DrawImage, EveryAlphaBlendsEachChannelRoundedToNearest) {
+    const unsigned pr = 250, pg = 3, pb = 128;  // the picture's colour
+    picfile::Png p{256, 1, 6, 8, false, [&](int x, int) { return std::vector<unsigned>{pr, pg, pb, unsigned(x)}; }, {}, {}};
+    const dk::Image image = load(fileOf("alphas.png", picfile::png(p)));
+    ASSERT_EQ(image.width(), 256);
+    std::vector<dk::Colour> blended;
+    body = [&] {
+        dk::setFill(kCanvas);
+        dk::clear();
+        dk::drawImage(image, 0, 0);
+        for (int x = 0; x < 256; ++x) blended.push_back(hl::pixel(x, 0));
+    };
+    hl::run([] {
+        dk::createWindow(256, 1);
+        body();
+        return 0;
+    });
+    const unsigned cr = kCanvas & 0xFF, cg = kCanvas >> 8 & 0xFF, cb = kCanvas >> 16;
+    auto mix = [](unsigned picture, unsigned canvas, unsigned a) {
+        return unsigned(std::floor((double(picture) * a + double(canvas) * (255 - a)) / 255 + 0.5));
+    };
+    for (unsigned a = 0; a < 256; ++a)
+        EXPECT_EQ(blended[a], dk::rgb(mix(pr, cr, a), mix(pg, cg, a), mix(pb, cb, a))) << "alpha " << a;
 }
 
 TEST(DrawImage, ScaledEachCanvasPixelTakesThePicturePixelUnderItsCentre) {

@@ -8,6 +8,7 @@
 #include "core/capture.h"
 #include "core/kit.h"
 #include "core/report.h"
+#include "core/screenshot.h"
 
 namespace drawkit {
 namespace {
@@ -129,13 +130,9 @@ bool savePng(const char* path, bool withConsole, std::string* error) {
     Kit& k = kit();
     std::string why = "no canvas";
     bool ok = false;
-    if (const Canvas* canvas = k.handoff.canvas()) {
-        const Canvas& c = *canvas;
-        std::vector<std::uint32_t> copy(c.pixels(), c.pixels() + std::size_t(c.stride()) * c.height());
-        if (withConsole)
-            k.overlay->draw(copy.data(), c.stride(), k.console, k.textCursor && cursorPhaseOn(now()));
-        ok = writePng(path, copy.data(), c.width(), c.height(), c.stride(), why);
-    }
+    if (const Canvas* c = k.handoff.canvas())
+        ok = withConsole ? saveShown(k, k.textCursor && cursorPhaseOn(now()), path, why)
+                         : writePng(path, c->pixels(), c->width(), c->height(), c->stride(), why);
     if (!ok && error) *error = why;
     return ok;
 }
