@@ -39,11 +39,9 @@ void draw(const State& s) {
         drawkit::clear();
     }
     if (s.painting) {
-        drawkit::setOutline(colours[s.colour], 5);
-        drawkit::setFill(colours[s.colour]);
-        const drawkit::Point from = s.from.over ? drawkit::Point{s.from.x, s.from.y} : drawkit::Point{s.at.x, s.at.y};
-        const drawkit::Point stroke[] = {from, {s.at.x, s.at.y}};  // two points: a line
-        drawkit::polygon(stroke, 2);
+        drawkit::setOutline(colours[s.colour], 5);  // lines take the outline's colour and width
+        const drawkit::Pointer& from = s.from.over ? s.from : s.at;  // a stroke begins with a dot
+        drawkit::line(from.x, from.y, s.at.x, s.at.y);
     }
     if (s.save && drawkit::savePicture("paint.png")) std::printf("Saved paint.png\n");
     drawkit::sleep(10);
