@@ -19,7 +19,7 @@ void init(State& s, int argc, char** argv) {
     }
     s.picture = drawkit::loadImage(argv[1]);  // empty, with the reason on stderr, if it cannot
     if (s.picture.empty()) {
-        std::printf("Cannot show %s: not a PNG or BMP picture the kit can read (why: see stderr).\n", argv[1]);
+        std::printf("Cannot show %s: the reason is on stderr.\n", argv[1]);
         return;
     }
     // The largest size that fits 640 x 480 with the picture's shape, in the middle.

@@ -190,21 +190,23 @@ class Image {
 //   samples keep their high byte. Every chunk's checksum is checked.
 //   BMP: 1, 4, 8, 16, 24 and 32 bits a pixel; uncompressed, RLE8, RLE4 and bit fields; rows
 //   stored bottom-up (a positive height) or top-down (a negative one). 32-bit pixels take
-//   their alpha from the header's alpha mask, or without one from the fourth byte, unless that
-//   byte is 0 in every pixel (then all are opaque). Pixels an RLE picture skips are transparent.
-// Any failure gives an empty image and one line on stderr naming the file and the reason: no
+//   their alpha from the bit fields' alpha mask, or without one from the fourth byte, unless
+//   that byte is 0 in every pixel (then all are opaque). Pixels an RLE picture skips are
+//   transparent.
+// It needs no window: a program may load its pictures before createWindow(). Any failure gives an empty image and one line on stderr naming the file and the reason: no
 // such file, not a file, not a PNG or BMP, a size of 0 or over 16384 pixels on a side, a file
 // shorter than its header promises, a wrong checksum, damaged data. A file that cannot hold the
 // pixels its header promises (compressed beyond what its compression can reach: PNG's deflate
 // 1032 to 1, a BMP's RLE 128 pixels to a byte) is refused before any room for them is taken.
 Image loadImage(const char* path);
 
-// Draws the image with its top-left corner at (x, y), one canvas pixel for each of its own,
-// blended by its alpha a: each colour channel becomes (image * a + canvas * (255 - a)) / 255,
-// rounded to nearest, so opaque pixels replace the canvas and transparent ones leave it.
+// Draws the image with its top-left corner at (x, y) (truncated toward zero, as every position),
+// one canvas pixel for each of its own, blended by its alpha a: each colour channel becomes
+// (image * a + canvas * (255 - a)) / 255, rounded to nearest, so opaque pixels replace the
+// canvas and transparent ones leave it.
 void drawImage(const Image& image, double x, double y);
-// Draws the image scaled into the box with corners (x, y) and (x + width, y + height), whose
-// pixels are taken as for rectangle(); nothing when it is empty or the image is. Canvas column
+// Draws the image scaled into the box with corners (x, y) and (x + width, y + height), each
+// truncated toward zero, whose pixels are taken as for rectangle(); nothing when it is empty or the image is. Canvas column
 // left + i (i from 0 to the box's width W - 1) shows image column floor((i + 0.5) * w / W), the
 // picture pixel under the canvas pixel's centre, and rows likewise: crisp, with no smoothing.
 // A negative width or height mirrors the picture. Blended as above.
@@ -214,7 +216,9 @@ void drawImage(const Image& image, double x, double y, double width, double heig
 // the reason on stderr, when the file cannot be written.
 // In the window, F12 saves what the window shows, the canvas with the console over it at the
 // canvas's size, as PROGRAM-YYYYMMDD-HHMMSS.png (the program's file name without extension,
-// local time) in the working folder, and names the file on stderr; F12 still counts as a key.
+// local time; -2, -3 and on for more in one second) in the working folder, and names the file
+// on stderr; F12 still counts as a key. In the browser the frame's save button, and F12, hand
+// the same PNG to the browser as a download.
 bool savePicture(const char* path);
 
 // The mouse pointer: the canvas pixel it was last over (0, 0 until then), and whether it is over

@@ -157,7 +157,8 @@ Image decodeBmp(const unsigned char* d, std::size_t size, std::string& error) {
     if (h.bits <= 8) {
         std::size_t count = h.colours ? h.colours : std::size_t(1) << h.bits;
         count = std::min<std::size_t>(count, std::size_t(1) << h.bits);
-        if (h.palette > size || (size - h.palette) / h.paletteEntry < count) return error = "the file ends early (truncated)", Image{};
+        if (h.palette > size || (size - h.palette) / h.paletteEntry < count)
+            return error = "the file ends early (truncated)", Image{};
         for (std::size_t i = 0; i < count; ++i) {
             const unsigned char* e = d + h.palette + i * h.paletteEntry;
             palette.push_back(0xFF000000u | std::uint32_t(e[2]) << 16 | std::uint32_t(e[1]) << 8 | e[0]);

@@ -146,7 +146,8 @@ std::string checkPng(const unsigned char* data, std::size_t size) {
             const int channels = pngChannels(colourType, depth);
             if (!channels) return "an unknown PNG format (colour type " + std::to_string(colourType) + ", " +
                                   std::to_string(depth) + " bits)";
-            if (body[10] != 0 || body[11] != 0 || body[12] > 1) return "an unknown PNG compression, filter or interlace";
+            if (body[10] != 0 || body[11] != 0 || body[12] > 1)
+                return "an unknown PNG compression, filter or interlace";
             rawBits = std::uint64_t(width) * height * std::uint64_t(channels) * std::uint64_t(depth);
             header = true;
         } else if (std::memcmp(type, "IDAT", 4) == 0) {
