@@ -32,6 +32,8 @@ class MemoryCanvas final : public dk::Canvas {
     void polygon(const dk::Point*, int, const dk::Pen&, dk::Colour) override {}
     void path(const dk::PathPoint*, int, const dk::Pen&, dk::Colour) override {}
     void polyline(const dk::PathPoint*, int, const dk::Pen&) override {}
+    void arc(const dk::Arc&, const dk::Pen&) override {}
+    void pie(const dk::Arc&, const dk::Pen&, dk::Colour) override {}
     void setPixel(int, int, dk::Colour) override {}
     void text(int, int, const char*, dk::Colour) override {}
     void setTextSize(double) override {}

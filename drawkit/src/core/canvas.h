@@ -28,6 +28,13 @@ struct PathPoint {
     double x, y;
 };
 
+// Part of the ellipse with centre (cx, cy) and radii rx, ry: the points (cx + rx cos t,
+// cy - ry sin t) for t from `from` to `from + span` (counter-clockwise on the screen for a
+// positive span). rayArc() (clip.h) finds them from the angles of rays from the centre.
+struct Arc {
+    double cx, cy, rx, ry, from, span;
+};
+
 struct Rgb {
     std::uint8_t r, g, b;
     bool operator==(const Rgb& o) const { return r == o.r && g == o.g && b == o.b; }
@@ -44,6 +51,10 @@ class Canvas {
     virtual void path(const PathPoint* points, int count, const Pen& pen, Colour fill) = 0;
     // An open path, stroked as outlines are and round at its ends; one point is a dot.
     virtual void polyline(const PathPoint* points, int count, const Pen& pen) = 0;
+    // The arc stroked as an open path is; the slice from the centre to it, filled and outlined
+    // as path() is.
+    virtual void arc(const Arc& arc, const Pen& pen) = 0;
+    virtual void pie(const Arc& arc, const Pen& pen, Colour fill) = 0;
     // Pixel (x, y), which lies on the canvas, takes the colour.
     virtual void setPixel(int x, int y, Colour colour) = 0;
     virtual void text(int x, int y, const char* cp1251, Colour colour) = 0;

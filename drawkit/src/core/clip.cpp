@@ -58,11 +58,10 @@ std::vector<PathPoint> ellipseOutline(double cx, double cy, double rx, double ry
     return points;
 }
 
-std::vector<PathPoint> ellipseArc(double cx, double cy, double rx, double ry, double start, double sweep,
-                                  const Area& keep) {
-    // The curve's own parameter t, (cx + rx cos t, cy - ry sin t), at the ray's angle a: where
-    // tan t = (rx / ry) tan a. Half turns of a are half turns of t, which places the span in t,
-    // whatever the rounding, and keeps its sign.
+Arc rayArc(double cx, double cy, double rx, double ry, double start, double sweep) {
+    // The curve's parameter t at the ray's angle a: where tan t = (rx / ry) tan a. Half turns of
+    // a are half turns of t, which places the span in t, whatever the rounding, and keeps its
+    // sign.
     const auto parameter = [&](double degrees) {
         const double a = degrees * kPi / 180;
         return std::atan2(rx * std::sin(a), ry * std::cos(a));
@@ -73,6 +72,11 @@ std::vector<PathPoint> ellipseArc(double cx, double cy, double rx, double ry, do
     if (span < halves - kPi / 2) span += 2 * kPi;
     if (span > halves + 1.5 * kPi) span -= 2 * kPi;
     span = sweep == 0 ? 0 : std::copysign(std::clamp(span, halves, halves + kPi), sweep);
+    return {cx, cy, rx, ry, from, span};
+}
+
+std::vector<PathPoint> ellipseArc(const Arc& arc, const Area& keep) {
+    const double cx = arc.cx, cy = arc.cy, rx = arc.rx, ry = arc.ry, from = arc.from, span = arc.span;
     const auto at = [&](double t) { return PathPoint{cx + rx * std::cos(t), cy - ry * std::sin(t)}; };
     // Steps as ellipseOutline's, the last one shortened to end on the arc's end.
     const double m = std::max({std::fabs(rx), std::fabs(ry), 1.0});

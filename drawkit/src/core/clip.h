@@ -18,11 +18,13 @@ struct Area {
 // than 0.05 pixel from it inside keep, and coarser where it runs far from keep.
 std::vector<PathPoint> ellipseOutline(double cx, double cy, double rx, double ry, const Area& keep);
 
-// The arc of that ellipse from start degrees through sweep degrees (|sweep| < 360), counter-clockwise
-// as seen on the screen (y down) for a positive sweep, its ends where rays from the centre at those
-// angles meet the curve: an open path from the start to the end, spaced as ellipseOutline's.
-std::vector<PathPoint> ellipseArc(double cx, double cy, double rx, double ry, double start, double sweep,
-                                  const Area& keep);
+// The arc from start degrees through sweep degrees (|sweep| < 360), its ends where rays from the
+// centre at those angles meet the curve.
+Arc rayArc(double cx, double cy, double rx, double ry, double start, double sweep);
+
+// The points of the arc of that ellipse (Arc, in canvas.h) from its start to its end, spaced as
+// ellipseOutline's.
+std::vector<PathPoint> ellipseArc(const Arc& arc, const Area& keep);
 
 // The part of the closed path inside keep, as a closed path that fills every point inside keep
 // as the whole path does, with either fill rule. Edges on keep's border are added.

@@ -143,7 +143,18 @@ void drawArc(const Call& call, bool pie) {
         round.push_back(round.front());
         return drawPolyline(round, canvas);
     }
-    std::vector<PathPoint> curve = ellipseArc(cx, cy, rx - 0.5, ry - 0.5, start, sweep, keep);
+    const Arc part = rayArc(cx, cy, rx - 0.5, ry - 0.5, start, sweep);
+    if (!outOfRange(b.left) && !outOfRange(b.top) && !outOfRange(b.right) && !outOfRange(b.bottom)) {
+        kit().handoff.draw(b.top - pad, b.bottom + pad, [&](Canvas& c) {
+            if (pie) {
+                c.pie(part, k.pen, k.fill);
+            } else {
+                c.arc(part, k.pen);
+            }
+        });
+        return;
+    }
+    std::vector<PathPoint> curve = ellipseArc(part, keep);
     if (!pie) return drawPolyline(curve, canvas);
     curve.insert(curve.begin(), PathPoint{cx, cy});
     drawPath(clipPath(curve, keep), k.pen, k.fill);

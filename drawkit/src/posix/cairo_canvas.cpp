@@ -108,6 +108,29 @@ class CairoCanvas final : public Canvas {
         cairo_surface_flush(surface_);
     }
 
+    void arc(const Arc& arc, const Pen& pen) override {
+        syncPixels();
+        cairo_new_path(cr_);
+        arcPath(arc);
+        // A sweep of nothing is a segment of no length, which a round cap strokes as a dot.
+        if (arc.span == 0) cairo_rel_line_to(cr_, 0, 0);
+        setColour(cr_, pen.colour);
+        cairo_set_line_width(cr_, std::max(pen.width, 1));
+        cairo_set_line_cap(cr_, CAIRO_LINE_CAP_ROUND);
+        cairo_stroke(cr_);
+        cairo_set_line_cap(cr_, CAIRO_LINE_CAP_BUTT);
+        cairo_surface_flush(surface_);
+    }
+
+    void pie(const Arc& arc, const Pen& pen, Colour fill) override {
+        syncPixels();
+        cairo_new_path(cr_);
+        cairo_move_to(cr_, arc.cx, arc.cy);
+        arcPath(arc);
+        cairo_close_path(cr_);
+        fillAndStroke(pen, fill);
+    }
+
     void setPixel(int x, int y, Colour colour) override {
         // RGB24 keeps 0x00RRGGBB in native words; the program's colours are 0x00BBGGRR.
         data_[std::size_t(y) * stride_ + x] = (colour & 0xFF) << 16 | (colour & 0xFF00) | (colour >> 16 & 0xFF);
@@ -164,6 +187,20 @@ class CairoCanvas final : public Canvas {
     }
 
   private:
+    // The arc as a path, from a line to its start: y runs up in the ellipse's own space, so that
+    // its angles count counter-clockwise on the screen.
+    void arcPath(const Arc& arc) {
+        cairo_save(cr_);
+        cairo_translate(cr_, arc.cx, arc.cy);
+        cairo_scale(cr_, arc.rx, -arc.ry);
+        if (arc.span < 0) {
+            cairo_arc_negative(cr_, 0, 0, 1, arc.from, arc.from + arc.span);
+        } else {
+            cairo_arc(cr_, 0, 0, 1, arc.from, arc.from + arc.span);
+        }
+        cairo_restore(cr_);
+    }
+
     // Pixels written straight into the surface's memory are Cairo's to see before it draws again.
     void syncPixels() {
         if (!pixelsWritten_) return;

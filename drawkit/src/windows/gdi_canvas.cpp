@@ -110,10 +110,7 @@ class GdiCanvas final : public Canvas {
         gdi::GdiFlush();
         if (pen.width < 2) return;
         const double rx = (double(box.right) - box.left) / 2, ry = (double(box.bottom) - box.top) / 2;
-        const double reach = pen.width / 2.0 + 1;
-        stroke(ellipseOutline(box.left + rx, box.top + ry, rx - 0.5, ry - 0.5,
-                              {-reach, -reach, width() + reach, height() + reach}),
-               pen);
+        stroke(ellipseOutline(box.left + rx, box.top + ry, rx - 0.5, ry - 0.5, reach(pen)), pen);
     }
 
     void polygon(const Point* points, int count, const Pen& pen, Colour fill) override {
@@ -141,6 +138,18 @@ class GdiCanvas final : public Canvas {
         if (count < 1) return;
         const std::uint32_t word = dibWord(pen.colour);
         for (int i = count > 1 ? 1 : 0; i < count; ++i) capsule(points[i > 0 ? i - 1 : 0], points[i], pen.width / 2.0, word);
+    }
+
+    // Arcs are the kit's own points, stroked and filled as paths are.
+    void arc(const Arc& arc, const Pen& pen) override {
+        const std::vector<PathPoint> points = ellipseArc(arc, reach(pen));
+        polyline(points.data(), int(points.size()), pen);
+    }
+
+    void pie(const Arc& arc, const Pen& pen, Colour fill) override {
+        std::vector<PathPoint> points = ellipseArc(arc, reach(pen));
+        points.insert(points.begin(), PathPoint{arc.cx, arc.cy});
+        path(points.data(), int(points.size()), pen, fill);
     }
 
     void setPixel(int x, int y, Colour colour) override { dib_.bits[std::size_t(y) * width() + x] = dibWord(colour); }
@@ -195,6 +204,12 @@ class GdiCanvas final : public Canvas {
     void wrote(const Box&) override {}  // GDI reads the DIB section's memory as it is
 
   private:
+    // The canvas and as far past it as an outline of the pen reaches.
+    Area reach(const Pen& pen) const {
+        const double r = pen.width / 2.0 + 1;
+        return {-r, -r, width() + r, height() + r};
+    }
+
     // DIBs hold 0x00RRGGBB; the program's colours are 0x00BBGGRR.
     static std::uint32_t dibWord(Colour c) { return (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF); }
 
