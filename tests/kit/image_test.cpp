@@ -9,10 +9,13 @@
 #include <filesystem>
 #include <functional>
 #include <random>
+#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "core/image.h"
+#include "core/screenshot.h"
 #include "drawkit/headless.h"
 #include "picture_files.h"
 #include "png_read.h"
@@ -538,6 +541,35 @@ TEST(SavePicture, AnUnwritablePlaceGivesFalseAndTheReason) {
     EXPECT_EQ(err.find("drawkit: cannot write " + path + ": "), 0u) << err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     EXPECT_FALSE(fs::exists(path));
+}
+
+// --- F12's file name ---------------------------------------------------------------------
+
+TEST(ScreenshotName, IsTheProgramsFileNameWithoutExtensionAndTheTimeNumberedWhenTaken) {
+    const struct {
+        std::string path, program;
+    } cases[] = {
+        {"/usr/games/driftpad", "driftpad"},
+        {"C:\\Games\\drawkit games\\quadbounce.exe", "quadbounce"},
+        {"/driftpad.html", "driftpad"},
+        {"/home/me/my.paint.v2", "my.paint"},
+        {"/home/me/.hidden", ".hidden"},
+        {"", "drawkit"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const std::string name = dk::screenshotName(c.path, 1767225600, [](const std::string&) { return false; });
+        EXPECT_TRUE(std::regex_match(name, std::regex(c.program + "-\\d{8}-\\d{6}\\.png"))) << name;
+    }
+    std::set<std::string> taken;
+    for (int i = 0; i < 3; ++i)
+        taken.insert(dk::screenshotName("/x/paint", 1767225600, [&](const std::string& n) { return taken.count(n) > 0; }));
+    ASSERT_EQ(taken.size(), 3u);
+    const std::string first = *std::min_element(taken.begin(), taken.end(), [](const std::string& a, const std::string& b) {
+        return a.size() < b.size();
+    });
+    const std::string base = first.substr(0, first.size() - 4);
+    EXPECT_EQ(taken, (std::set<std::string>{first, base + "-2.png", base + "-3.png"}));
 }
 
 }  // namespace
