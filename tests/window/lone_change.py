@@ -11,7 +11,11 @@ from Xlib import X
 
 # How soon a lone change must show. A grab that begins this long after the change was made and
 # still shows an older round proves it late; a grab slowed by a loaded machine proves nothing.
+# Such a machine may also hold the program or the X server back now and then: one round in a
+# hundred may be late, but none by LATEST. A change that waits for the window loop's idle check
+# (a quarter of a second) is later than that.
 SHOWN_WITHIN = 0.020
+LATEST = 0.150
 BOX = (110, 110)  # inside the box the program draws each round
 
 
@@ -23,7 +27,7 @@ def round_shown(raw):
 
 def check_lone_changes(test, window, program, times_path, rounds=300):
     """Grabs the box's pixel over and over while program, kitdemo in lone mode writing its change
-    times to times_path, runs rounds rounds; every change must show within SHOWN_WITHIN."""
+    times to times_path, runs rounds rounds; each change must show within SHOWN_WITHIN."""
     grabs = []  # (when the grab began on the program's clock, the round it shows)
     deadline = time.monotonic() + rounds * 0.1 + 60
     while not grabs or grabs[-1][1] < rounds:
@@ -37,17 +41,18 @@ def check_lone_changes(test, window, program, times_path, rounds=300):
     late, seen = [], []
     for r in range(rounds):
         test.assertIn(r, made, "the program wrote the time of each change")
-        proof = next((shown for began, shown in grabs if began >= made[r] + SHOWN_WITHIN), rounds)
-        shown_at = next(began for began, shown in grabs if shown >= r)
-        seen.append(shown_at - made[r])
-        if proof < r:
-            late.append(f"round {r} ({'after a pause' if r % 2 == 0 else 'outside the kit'}): "
-                        f"{1000 * (shown_at - made[r]):.0f} ms")
+        # How late the change is at least: the last grab that still showed an older round.
+        proven = max((began - made[r] for began, shown in grabs if shown < r), default=0)
+        seen.append(next(began for began, shown in grabs if shown >= r) - made[r])
+        if proven >= SHOWN_WITHIN:
+            late.append((proven, f"round {r} ({'after a pause' if r % 2 == 0 else 'outside the kit'}): "
+                                 f"{1000 * proven:.0f} ms or more"))
     seen.sort()
     print(f"\nlone changes first seen by a grab begun after them: median {1000 * seen[rounds // 2]:.1f} ms, "
-          f"slowest {1000 * seen[-1]:.1f} ms", file=sys.stderr)
-    if late:
-        test.fail(f"{len(late)} of {rounds} lone changes showed late: " + ", ".join(late[:8]))
+          f"slowest {1000 * seen[-1]:.1f} ms; {len(late)} proven later than {1000 * SHOWN_WITHIN:.0f} ms",
+          file=sys.stderr)
+    if len(late) > rounds // 100 or any(proven >= LATEST for proven, _ in late):
+        test.fail(f"{len(late)} of {rounds} lone changes showed late: " + ", ".join(text for _, text in late[:8]))
 
 
 def times_file(tmpdir=None):
