@@ -21,6 +21,8 @@ const KEYS = {
   Enter: {key: 'Enter', code: 'Enter', vk: 13, text: '\r'},
   Escape: {key: 'Escape', code: 'Escape', vk: 27},
   F12: {key: 'F12', code: 'F12', vk: 123},
+  Tab: {key: 'Tab', code: 'Tab', vk: 9},
+  Space: {key: ' ', code: 'Space', vk: 32, text: ' '},
 };
 
 class Browser {

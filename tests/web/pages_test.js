@@ -29,13 +29,13 @@ function serve() {
 
 // Opens a program's page; its console messages and errors are kept, and any error fails the
 // test at the end.
-async function open(session, program, viewport = {width: 1400, height: 1200}) {
+async function open(session, program, viewport = {width: 1400, height: 1200}, query = '') {
   const page = await session.browser.newPage();
   await page.setViewport(viewport);
   page.on('console', m => session.console.push(m));
   page.on('pageerror', message => session.errors.push(message));
   page.on('requestfailed', request => session.errors.push('request failed: ' + request));
-  await page.goto(`http://127.0.0.1:${session.server.address().port}/${program}.html`);
+  await page.goto(`http://127.0.0.1:${session.server.address().port}/${program}.html${query}`);
   // Shown: the canvas's first picture is opaque.
   await page.waitForFunction(() => {
     const c = document.getElementById('canvas');
@@ -80,6 +80,60 @@ function boundsOf(rgba, width, [r, g, b]) {
   return box;
 }
 const green = [0, 128, 0];
+const QUESTION = 'Функция main() не завершена. Программа все еще работает. Прервать?    ';
+
+// The close question's words as the page has them in text, and the element with the focus.
+function dialogWords(page) {
+  return page.evaluate(() => {
+    const dialog = document.getElementById('dialog');
+    const text = id => document.getElementById(id).textContent;
+    const focus = document.activeElement;
+    return {
+      shown: !dialog.hidden, role: dialog.getAttribute('role'),
+      label: text(dialog.getAttribute('aria-labelledby')), description: text(dialog.getAttribute('aria-describedby')),
+      buttons: [...dialog.querySelectorAll('button:not(#dialog-close)')].map(b => b.textContent),
+      focus: focus.id || focus.textContent,
+    };
+  });
+}
+
+// Whether the times measured (ms) keep to bound as far as a loaded machine lets them: a share of
+// them may pass it (the machine held the browser back), none may pass most.
+function keepsTo(measured, bound, share, most, what) {
+  const over = measured.filter(ms => ms > bound);
+  assert.ok(over.length <= measured.length * share && over.every(ms => ms <= most),
+            `${what}: ${over.length} of ${measured.length} over ${bound} ms: ` +
+            over.slice(0, 8).map(ms => ms.toFixed(1)).join(', '));
+}
+
+// The selector of the close question's button that reads label.
+async function buttonReading(page, label) {
+  const index = (await dialogWords(page)).buttons.indexOf(label);
+  assert.ok(index >= 0, `no button reads ${label}`);
+  return `#dialog-buttons button:nth-child(${index + 1})`;
+}
+
+// From now on the page keeps, in its own time (ms): each picture the kit puts on the canvas with
+// the red byte of pixel (320, 220) in it (-1 when its rows leave that out), Space's presses and
+// releases (the effect they should show: 255 or 0), and when the close question showed.
+function probe(page) {
+  return page.evaluate(() => {
+    const p = window.probe = {pictures: [], keys: [], clicks: [], asked: []};
+    const context = document.getElementById('canvas').getContext('2d');
+    const put = context.putImageData.bind(context);
+    context.putImageData = (image, x, y) => {
+      put(image, x, y);
+      const row = 220 - y;
+      p.pictures.push([performance.now(), row >= 0 && row < image.height ? image.data[(row * image.width + 320) * 4] : -1]);
+    };
+    for (const [type, shows] of [['keydown', 255], ['keyup', 0]])
+      window.addEventListener(type, e => e.code === 'Space' && !e.repeat && p.keys.push([e.timeStamp, shows]), true);
+    document.getElementById('close').addEventListener('click', e => p.clicks.push(e.timeStamp), true);
+    const dialog = document.getElementById('dialog');
+    new MutationObserver(() => dialog.hidden || p.asked.push(performance.now()))
+      .observe(dialog, {attributes: true, attributeFilter: ['hidden']});
+  });
+}
 
 // The RGBA pixels of an 8-bit RGB or RGBA PNG, not interlaced, as the kit writes them.
 function decodePng(bytes) {
@@ -272,6 +326,120 @@ const cases = {
     }
     assert.ok(session.console.some(m => m.text.includes("saved the window's picture as driftpad-")));
     assert.deepStrictEqual(await page.evaluate(() => FS.readdir('/').filter(n => n.endsWith('.png'))), []);
+  },
+
+  // The close question's title, message and button labels are in the page as text, byte for byte,
+  // as an accessible dialog; each way of answering does what the button it answers reads: a click
+  // on the button that reads Cancel or OK, a screen reader pressing one, Escape, Tab to Cancel
+  // and Enter, Enter on OK. The focus starts on OK, follows Tab, and goes back to the canvas.
+  async the_close_question_in_words_answered_by_label_every_way(session) {
+    const page = await open(session, 'quadbounce');
+    const ask = async () => {
+      await page.click('#close');
+      await page.waitForFunction(() => !document.getElementById('dialog').hidden, {timeout: 3000});
+    };
+    const goesOn = async way => {
+      await page.waitForFunction(() => document.getElementById('dialog').hidden, {timeout: 3000});
+      assert.strictEqual((await dialogWords(page)).focus, 'canvas', `${way}: the canvas has the focus back`);
+      const shown = await picture(page);
+      await sleep(200);
+      assert.ok(!shown.equals(await picture(page)), `${way}: the program goes on`);
+      assert.strictEqual(await page.evaluate(() => document.body.dataset.exitCode), undefined, way);
+    };
+    await ask();
+    const words = await dialogWords(page);
+    assert.deepStrictEqual({...words, focus: undefined}, {
+      shown: true, role: 'dialog', label: '/quadbounce.html', description: QUESTION, buttons: ['OK', 'Cancel'],
+      focus: undefined});
+    assert.ok(Buffer.from(words.description).equals(Buffer.from(QUESTION)), 'the message, byte for byte');
+    assert.strictEqual(words.focus, 'OK', 'the default button has the focus');
+    await page.click(await buttonReading(page, 'Cancel'));
+    await goesOn('a click on Cancel');
+    await ask();
+    const cancel = await buttonReading(page, 'Cancel');
+    await page.evaluate(`() => document.querySelector('${cancel}').click()`);
+    await goesOn('a screen reader pressing Cancel');
+    await ask();
+    await page.keyboard.press('Escape');
+    await goesOn('Escape');
+    await ask();
+    await page.keyboard.press('Tab');
+    await sleep(100);
+    assert.strictEqual((await dialogWords(page)).focus, 'Cancel', 'Tab moves the focus to Cancel');
+    await page.keyboard.press('Enter');
+    await goesOn('Tab and Enter');
+    await ask();
+    await page.keyboard.press('Enter');
+    await endsWith(page, 0);
+    for (const way of ['click', 'screen reader']) {
+      const again = await open(session, 'quadbounce');
+      await again.click('#close');
+      await again.waitForFunction(() => !document.getElementById('dialog').hidden, {timeout: 3000});
+      const ok = await buttonReading(again, 'OK');
+      if (way === 'click')
+        await again.click(ok);
+      else
+        await again.evaluate(`() => document.querySelector('${ok}').click()`);
+      await endsWith(again, 0);
+    }
+  },
+
+  // A program that never pauses, frame after frame or with sleep(0) after each: every press and
+  // release of Space shows in the picture within 50 ms of the key, and the picture changes at
+  // least every 20 ms, in the page's own time. A page that took its turn every 300 ms would show
+  // each key 300 ms late or more, and a new picture every 300 ms.
+  async a_program_that_never_pauses_answers_at_once(session) {
+    for (const mode of ['busy', 'sleep0']) {
+      const page = await open(session, 'tests/turns', undefined, `?${mode}`);
+      await sleep(300);
+      await probe(page);
+      for (let i = 0; i < 8; ++i) {
+        await page.keyboard.down('Space');
+        await sleep(120 + 17 * i);
+        await page.keyboard.up('Space');
+        await sleep(120 + 13 * i);
+      }
+      const {pictures, keys} = await page.evaluate(() => window.probe);
+      assert.strictEqual(keys.length, 16, `${mode}: the page saw every press and release`);
+      const late = keys.map(([at, shows]) => {
+        const shown = pictures.find(([when, red]) => when >= at && red === shows);
+        return shown ? shown[0] - at : Infinity;
+      });
+      const gaps = pictures.slice(1).map(([when], i) => when - pictures[i][0]);
+      console.log(`${mode}: keys shown after ${late.map(ms => ms.toFixed(1)).join(', ')} ms; ` +
+                  `${pictures.length} pictures, the longest gap ${Math.max(...gaps).toFixed(1)} ms`);
+      keepsTo(late, 50, 1 / 8, 150, `${mode}: keys shown later than 50 ms`);
+      keepsTo(gaps, 20, 1 / 10, 150, `${mode}: gaps between pictures`);
+      await page.close();
+    }
+  },
+
+  // A loop on sleep(0) and nothing else still gives the page its turns: the close button asks
+  // within 50 ms, each time, and Escape lets the loop go on. (A sleep(0) that gave no turn left
+  // the page unanswered as long as the loop ran.)
+  async a_loop_on_sleep_0_alone_leaves_the_page_answering(session) {
+    // A page that never answers would hold each request to it for ever.
+    let page, timer;
+    const timeout = new Promise((_, reject) => {
+      timer = setTimeout(() => reject(new Error('the page stopped answering')), 20000);
+    });
+    await Promise.race([timeout, (async () => {
+      page = await open(session, 'tests/turns', undefined, '?only0');
+      await sleep(300);
+      await probe(page);
+      for (let i = 0; i < 5; ++i) {
+        await page.click('#close');
+        await page.waitForFunction(() => !document.getElementById('dialog').hidden, {timeout: 3000});
+        await page.keyboard.press('Escape');
+        await page.waitForFunction(() => document.getElementById('dialog').hidden, {timeout: 3000});
+      }
+    })()]).finally(() => clearTimeout(timer));
+    const {clicks, asked} = await page.evaluate(() => window.probe);
+    assert.strictEqual(clicks.length, 5);
+    assert.strictEqual(asked.length, 5);
+    const late = clicks.map((at, i) => asked[i] - at);
+    console.log(`only0: asked ${late.map(ms => ms.toFixed(1)).join(', ')} ms after the click`);
+    keepsTo(late, 50, 1 / 5, 150, 'questions asked later than 50 ms after the click');
   },
 
   // A viewport smaller than the canvas shows the whole frame, the canvas shrunk by the kit's rule.

@@ -92,11 +92,14 @@ bool WindowThread::open(int width, int height, bool centred) {
 void WindowThread::enter(bool pause) {
     gate_.pass();
     capture_.nudge();
-    if (pause) {
+    if (pause)
         stats_.pauseBegins(nanoseconds(Clock::now()));
-    } else if (!threaded_ && pace_ && Clock::now() - lastTurn_ >= kTurnGap) {
-        turn(Clock::duration::zero());
-    }
+    else
+        turnIfDue();
+}
+
+void WindowThread::turnIfDue() {
+    if (!threaded_ && pace_ && Clock::now() - lastTurn_ >= kTurnGap) turn(Clock::duration::zero());
 }
 
 void WindowThread::rest(int milliseconds) {
@@ -114,7 +117,12 @@ void WindowThread::turnsUntil(Clock::time_point until) {
 
 void WindowThread::sleep(int milliseconds) {
     const auto began = Clock::now();
-    pause_(milliseconds);
+    // A pause of no length has no wait to take turns in: it takes one as the other calls do, so
+    // that a loop on sleep(0) leaves the page its events and picture.
+    if (milliseconds <= 0)
+        turnIfDue();
+    else
+        pause_(milliseconds);
     stats_.paused(milliseconds, nanoseconds(Clock::now()) - nanoseconds(began));
 }
 

@@ -19,10 +19,10 @@
 // In turns, where the platform has no threads (the page)
 //   The same passes (turn()) run on the program thread inside its kit calls: open() starts and
 //   shows the window itself; a pause, and a program's key polls that rest, are turns until their
-//   end, each wait no longer than what is left (the page runs in the waits); any other call
-//   takes a turn that does not wait when kTurnGap has passed since the last, so that a program
-//   that never pauses still gives the page its events and its picture. The close question is
-//   asked inside the call that took the turn, which is the gate.
+//   end, each wait no longer than what is left (the page runs in the waits); any other call, and
+//   a pause of 0 ms or less, takes a turn that does not wait when kTurnGap has passed since the
+//   last, so that a program that never pauses still gives the page its events and its picture.
+//   The close question is asked inside the call that took the turn, which is the gate.
 // Closing
 //   closeAsked() holds the close gate (the program thread waits at its next kit call) and asks;
 //   OK ends the process with 0 after handing stdout on, a failure to ask ends it with 1, Cancel
@@ -108,6 +108,8 @@ class WindowThread final : public WindowEvents {
     // One pass of the loop, its wait no longer than longest.
     void turn(Clock::duration longest);
     void turnsUntil(Clock::time_point until);
+    // Without threads: a turn that does not wait, when kTurnGap has passed since the last.
+    void turnIfDue();
     void repaint(bool cursor);
     void confirmClose();
     // Sizes the window for the canvas on this screen and places it (centred when asked); again

@@ -35,7 +35,16 @@ int runPageDialog(const DialogRequest& request, const Font& font, int scale, con
     if (!image) return -1;
     dialog::State state(layout, request.defaultButton, request.cancelButton);
     std::vector<std::uint8_t> rgba(std::size_t(layout.width) * layout.height * 4);
-    drawkit_page_dialog_show(request.title.c_str(), layout.width, layout.height);
+    std::vector<const char*> labels;
+    std::vector<int> boxes;
+    for (std::size_t i = 0; i < request.buttons.size(); ++i) {
+        const dialog::Box& b = layout.buttons[i];
+        labels.push_back(request.buttons[i].c_str());
+        boxes.insert(boxes.end(), {b.x, b.y, b.w, b.h});
+    }
+    drawkit_page_dialog_show(request.title.c_str(), request.message.c_str(), labels.data(), boxes.data(),
+                             int(labels.size()), layout.width, layout.height);
+    int focused = -1;
     while (state.answer() < 0 && !cancelled) {
         if (state.dirty()) {
             image->paint(request, layout, state, metrics);
@@ -43,6 +52,10 @@ int runPageDialog(const DialogRequest& request, const Font& font, int scale, con
                    layout.height, rgba.data());
             drawkit_page_dialog_paint(rgba.data(), layout.width, layout.height);
             state.painted();
+        }
+        if (state.focused() != focused) {
+            focused = state.focused();
+            drawkit_page_dialog_focus(focused);
         }
         drawkit_page_wait(kWaitMs);
         for (PageEvent e; drawkit_page_next(&e), e.type != PageEvent::none;) {
@@ -55,6 +68,13 @@ int runPageDialog(const DialogRequest& request, const Font& font, int scale, con
                 if (e.a == 2) state.pointerUp(e.b, e.c);
             } else if (e.type == PageEvent::dialogClose) {
                 state.closeClicked();
+            } else if (e.type == PageEvent::dialogAnswer) {
+                // As a click in the middle of that button's picture.
+                if (e.a >= 0 && std::size_t(e.a) < layout.buttons.size()) {
+                    const dialog::Box& b = layout.buttons[std::size_t(e.a)];
+                    state.pointerDown(b.x + b.w / 2, b.y + b.h / 2);
+                    state.pointerUp(b.x + b.w / 2, b.y + b.h / 2);
+                }
             } else {
                 other(e);
             }

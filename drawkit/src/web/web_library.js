@@ -205,13 +205,38 @@ mergeInto(LibraryManager.library, {
     setTimeout(function () { URL.revokeObjectURL(url); }, 60000);
   },
 
+  // The words go in as text: the title labels the dialog, the message describes it, and each
+  // label is a button of the page's over its picture, which a screen reader can press. The
+  // pointer goes through them to the picture, as it does to the kit's dialog elsewhere.
   drawkit_page_dialog_show__deps: ['$DK'],
-  drawkit_page_dialog_show: function (title, width, height) {
+  drawkit_page_dialog_show: function (title, message, buttons, boxes, count, width, height) {
     var canvas = DK.element('dialog-canvas');
     DK.size(canvas, width, height);
     DK.element('dialog-title').textContent = UTF8ToString(title);
+    DK.element('dialog-message').textContent = UTF8ToString(message);
+    var row = DK.element('dialog-buttons'), r = DK.ratio();
+    row.textContent = '';
+    for (var i = 0; i < count; ++i) {
+      var button = document.createElement('button'), box = (boxes >> 2) + 4 * i;
+      button.type = 'button';
+      button.textContent = UTF8ToString(HEAP32[(buttons >> 2) + i]);
+      button.style.left = HEAP32[box] / r + 'px';
+      button.style.top = HEAP32[box + 1] / r + 'px';
+      button.style.width = HEAP32[box + 2] / r + 'px';
+      button.style.height = HEAP32[box + 3] / r + 'px';
+      button.addEventListener('click', function (index) {
+        if (DK.listening && !DK.element('dialog').hidden) DK.push({type: 10, a: index});
+      }.bind(null, i));
+      row.appendChild(button);
+    }
     DK.element('dialog').hidden = false;
     DK.dialogContext = canvas.getContext('2d');
+  },
+
+  drawkit_page_dialog_focus__deps: ['$DK'],
+  drawkit_page_dialog_focus: function (button) {
+    var target = DK.element('dialog-buttons').children[button];
+    if (target) target.focus({preventScroll: true});
   },
 
   drawkit_page_dialog_paint__deps: ['$DK'],
@@ -221,7 +246,10 @@ mergeInto(LibraryManager.library, {
   },
 
   drawkit_page_dialog_hide__deps: ['$DK'],
-  drawkit_page_dialog_hide: function () { DK.element('dialog').hidden = true; },
+  drawkit_page_dialog_hide: function () {
+    DK.element('dialog').hidden = true;
+    DK.element('canvas').focus({preventScroll: true});
+  },
 
   drawkit_page_failure__deps: ['$DK'],
   drawkit_page_failure: function (title, text) {

@@ -19,6 +19,7 @@ struct PageEvent {
         dialogPointer = 7,  // a: 0 down, 1 moved, 2 up; b, c: position on the dialog's picture
         dialogClose = 8,    // the dialog frame's close button
         saveAsked = 9,      // the frame's save button
+        dialogAnswer = 10,  // a: the dialog's button activated as the page's own button (a screen reader's)
     };
     int type = none;
     int a = 0, b = 0, c = 0;
@@ -46,9 +47,14 @@ void drawkit_page_show();
 // Rows first .. last-1 of an RGBA picture width pixels wide.
 void drawkit_page_present(const std::uint8_t* rgba, int width, int first, int last);
 // The dialog's frame with its title and a width x height picture over the canvas; painted again
-// with each call of paint; gone with hide.
-void drawkit_page_dialog_show(const char* title, int width, int height);
+// with each call of paint; gone with hide, which gives the canvas the focus back. Its words are
+// in the page as text too, for screen readers and for reading the page: the message, and the
+// count buttons' labels as the page's buttons over their pictures, button i's box at
+// boxes[4i .. 4i+3] (x, y, width, height in the picture). focus gives button i the page's focus.
+void drawkit_page_dialog_show(const char* title, const char* message, const char* const* buttons, const int* boxes,
+                              int count, int width, int height);
 void drawkit_page_dialog_paint(const std::uint8_t* rgba, int width, int height);
+void drawkit_page_dialog_focus(int button);
 void drawkit_page_dialog_hide();
 // Hands the file at path (in the page's own file system) to the browser as a download of that
 // name, and removes it.
