@@ -6,7 +6,8 @@ under Wine as a Windows user would. Each class is one CTest test:
                   information and manifest; the zips' files
     Installer     silent installs for all users and for the current user, each in a fresh prefix:
                   files, Add/Remove Programs entry, Start-menu shortcuts that start the programs,
-                  and a silent uninstall that leaves nothing behind
+                  uninstalls (silent, and by keys) refused whole while a program runs, and a
+                  silent uninstall that leaves nothing behind; the installer's pages by keys
     Zip           the programs unpacked from the zip run
     Kit           a program built from the unpacked kit alone, with CMake and with pkg-config,
                   runs; the readme's cross build, as written, builds and tests the examples"""
@@ -42,6 +43,7 @@ GAMES_ZIP = os.path.join(BUILD, f"{GAMES}.zip")
 KIT_ZIP = os.path.join(BUILD, f"{KIT}.zip")
 PROGRAMS = ("driftpad", "quadbounce")
 GAMES_FILES = {"driftpad.exe", "quadbounce.exe", "README.txt", "LICENSE.txt"}
+WINDOW_TEXTS = os.path.join(BUILD, "tests", "wine", "window_texts.exe")  # what an installer's page shows
 ICONS = os.path.join(BUILD, "packaging", "windows", "icons")  # the drawings the .exe icons are made of
 PRODUCT = "drawkit games"
 UNINSTALL_KEY = r"Software\Microsoft\Windows\CurrentVersion\Uninstall\drawkit-games"
@@ -477,6 +479,54 @@ class Installer(WineTest):
                     and not os.listdir(path) and os.path.basename(os.path.dirname(path)) == "Temp")
 
         self.assertEqual({f for f in files - before[0] if f not in pending and not uninstaller_copy(f)}, set())
+
+    def page_texts(self):
+        """The (class, text) of each control the installer's window shows now."""
+        done = subprocess.run(["wine", WINDOW_TEXTS, f"{PRODUCT} Setup"], env=self.env(), timeout=60,
+                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        return [tuple(line.split("\t", 1)) for line in done.stdout.decode("utf-8", "replace").splitlines() if "\t" in line]
+
+    def test_the_installers_pages_by_keys(self):
+        # An administrator's run, every page answered with Enter: the welcome tells of the games,
+        # the licence goes on with Next, the choice of all users or just me (all users chosen),
+        # the folder, and the finish page starts driftpad.
+        run(["wineboot", "-i"], env=self.env(), timeout=300)
+        self.wine_server("-w")
+        subprocess.run(["wine", "start", "/unix", SETUP], env=self.env(), timeout=60, check=True)
+        s = self.screen
+
+        def installer():
+            found = self.viewable(lambda w: (s.title(w) or "").strip() == f"{PRODUCT} Setup")
+            return found[0] if found else None
+
+        window = xwin.wait_for(installer, 60)
+        pages = [
+            # (a text of the page, texts it must not show)
+            ("driftpad, a keyboard steering trainer", ["update relevant system files"]),
+            ("free software under this licence", ["I Agree"]),  # (the licence's own text, in a rich edit, reads empty)
+            ("Install just for me", []),
+            ("Destination Folder", []),
+            ("Start driftpad", []),
+        ]
+
+        def page_showing(text):
+            texts = self.page_texts()
+            return texts if any(text in t for _, t in texts) else None
+
+        for shown, absent in pages:
+            with self.subTest(page=shown):
+                texts = xwin.wait_for(lambda: page_showing(shown), 60)
+                for text in absent:
+                    self.assertFalse([x for _, x in texts if text in x], texts)
+                if shown.startswith("free software"):
+                    self.assertIn(("Button", "&Next >"), texts)
+                if shown.startswith("Install just"):
+                    self.assertIn(("Button", "Install for anyone using this computer"), texts)
+                s.focus(window)
+                s.tap("Return")
+        driftpad = window_titled(self.screen, r"C:\Program Files" + "\\" + PRODUCT + "\\driftpad.exe")
+        assert_draws(self, driftpad, "driftpad")
+        self.assertIsNotNone(self.reg_values(f"HKLM\\{UNINSTALL_KEY}"))
 
     UNINSTALL_TITLE = f"{PRODUCT} Uninstall"
 
