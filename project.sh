@@ -75,7 +75,7 @@ build_fuzz() {
 # The .exe files and their Wine tests, cross-built with mingw-w64 into WINDOWS_BUILD_DIR.
 build_windows() {
   cmake -S . -B "$WINDOWS_BUILD_DIR" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DDRAWKIT_TESTS=OFF "$@" >/dev/null
+    -DDRAWKIT_TESTS=ON "$@" >/dev/null
   cmake --build "$WINDOWS_BUILD_DIR" -j "$JOBS"
 }
 

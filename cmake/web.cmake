@@ -102,32 +102,6 @@ target_link_libraries(drawkit_web_libraries INTERFACE ${WEB_L}/libcairo.a ${WEB_
 set(CMAKE_EXECUTABLE_SUFFIX ".html")
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 
-# A program as a page. GCC's -fexec-charset makes the programs' string literals CP1251; clang
-# knows only UTF-8, so the page compiles a CP1251 copy of the source, whose bytes clang keeps.
-function(drawkit_web_program target)
-  set_property(TARGET ${target} PROPERTY SUFFIX .html)
-  get_target_property(sources ${target} SOURCES)
-  get_target_property(dir ${target} SOURCE_DIR)
-  get_target_property(options ${target} COMPILE_OPTIONS)
-  if(options AND "-fexec-charset=CP1251" IN_LIST options)
-    set(converted)
-    foreach(source IN LISTS sources)
-      get_filename_component(name ${source} NAME)
-      set(out ${CMAKE_BINARY_DIR}/cp1251/${target}/${name})
-      # At configure time, again whenever the source changes.
-      file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/cp1251/${target})
-      execute_process(COMMAND iconv -f UTF-8 -t CP1251 ${dir}/${source} -o ${out}.new COMMAND_ERROR_IS_FATAL ANY)
-      execute_process(COMMAND ${CMAKE_COMMAND} -E copy_if_different ${out}.new ${out} COMMAND_ERROR_IS_FATAL ANY)
-      set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${dir}/${source})
-      list(APPEND converted ${out})
-    endforeach()
-    list(REMOVE_ITEM options "-fexec-charset=CP1251")
-    set_property(TARGET ${target} PROPERTY SOURCES ${converted})
-    set_property(TARGET ${target} PROPERTY COMPILE_OPTIONS ${options} -Wno-invalid-source-encoding)
-    set_property(TARGET ${target} APPEND PROPERTY INCLUDE_DIRECTORIES ${dir})
-  endif()
-endfunction()
-
 # What every page links with: ASYNCIFY for the waits (the one import that waits is the page's);
 # emulated function pointer casts, since Cairo 1.16 calls its spline callbacks through pointers
 # cast to another type, which WebAssembly traps on; main called by the page (web_pre.js), and

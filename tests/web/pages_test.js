@@ -1,5 +1,5 @@
 // The programs' pages in headless Chromium (Debian's, driven over the DevTools protocol by
-// cdp.js), served from the web build on the loopback:  node pages_test.js CASE
+// cdp.js), served from the web build on the loopback:  node pages_test.js CASE|--list
 // Environment: WEB_BUILD (the web build folder) and WEB_REFERENCE (the web_reference program,
 // which finds the headless kit's frame that draws the page's picture).
 'use strict';
@@ -457,6 +457,10 @@ const cases = {
 
 async function main() {
   const name = process.argv[2];
+  if (name === '--list') {  // the cases, one a line: the build makes a test of each
+    console.log(Object.keys(cases).join('\n'));
+    return;
+  }
   if (!cases[name]) {
     console.error(`usage: node pages_test.js ${Object.keys(cases).join('|')}`);
     process.exit(2);
