@@ -10,6 +10,8 @@
 #                                            Windows installer and zips in build-windows
 #   ./project.sh web [build]                 builds the programs' web pages in build-web and serves
 #                                            them on http://127.0.0.1:8022/ (WEB_PORT), or only builds
+#   ./project.sh sanitize                    runs the Linux suite whole under ASan with UBSan (in
+#                                            build-asan), then under TSan (build-tsan)
 #   ./project.sh fuzz [seconds]              builds the fuzz targets in build-fuzz and runs each for
 #                                            that long (60 s unless given), all at once
 # JOBS=N sets how many build and test jobs run at once (every core unless set).
@@ -148,6 +150,33 @@ case "${1:-run}" in
     echo "Serving $WEB_BUILD_DIR on http://127.0.0.1:$WEB_PORT/ (Ctrl+C stops)"
     exec python3 -m http.server "$WEB_PORT" --bind 127.0.0.1 --directory "$WEB_BUILD_DIR"
     ;;
+  sanitize)
+    # Every program of the suite built with the sanitizer, its timing bounds stretched
+    # (DRAWKIT_TEST_SLOWDOWN), with the settings a user's program gets from the kit (no list of
+    # leaks to ignore of the suite's own). A report fails the test it comes from, and the run: each
+    # report is written to <build>/sanitizer-reports, wherever it comes from, even a program a test
+    # ends. TSan's second of sleep at every exit would fail the tests that bound how soon a
+    # process ends.
+    install_missing "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" googletest
+    status=0
+    for kind in address thread; do
+      dir=build-${kind:0:1}san
+      reports="$PWD/$dir/sanitizer-reports"
+      echo "== The suite under $([ $kind = address ] && echo ASan with UBSan || echo TSan), in $dir"
+      BUILD_DIR=$dir build -DDRAWKIT_TESTS=ON -DDRAWKIT_SANITIZE=$kind
+      rm -rf "$reports" && mkdir -p "$reports"
+      log="log_path=$reports/report"
+      ASAN_OPTIONS="$log:detect_leaks=1" UBSAN_OPTIONS="$log:print_stacktrace=1" \
+        TSAN_OPTIONS="$log:second_deadlock_stack=1:atexit_sleep_ms=0" \
+        ctest --test-dir "$dir" --output-on-failure --timeout 1800 -j "$JOBS" || status=1
+      if compgen -G "$reports/report*" >/dev/null; then
+        echo "Sanitizer reports in $reports:" >&2
+        head -n 40 "$reports"/report* >&2
+        status=1
+      fi
+    done
+    exit "$status"
+    ;;
   fuzz)
     # A fault ends the command with status 1, its input kept in build-fuzz/fuzz/faults/<target>/.
     install_missing "${BUILD_PACKAGES[@]}" "${FUZZ_PACKAGES[@]}"
@@ -155,7 +184,7 @@ case "${1:-run}" in
     exec /usr/bin/python3 fuzz/fuzz.py "$FUZZ_BUILD_DIR" "${2:-60}"
     ;;
   *)
-    echo "usage: $0 run [driftpad|quadbounce] | test | bench [soak seconds] | pictures | windows [test] | package | web [build] | fuzz [seconds]" >&2
+    echo "usage: $0 run [driftpad|quadbounce] | test | bench [soak seconds] | pictures | windows [test] | package | web [build] | sanitize | fuzz [seconds]" >&2
     exit 2
     ;;
 esac

@@ -270,7 +270,10 @@ class Reliability(xwin.WindowTest):
             time.sleep(2)
             share = (cpu_seconds(p.proc.pid) - cpu) / (time.monotonic() - began)
             self.assertGreater(p.fresh_stats()["sleeps"], sleeps + 100, "the frames go on")
-            self.assertLess(share, 0.6, f"{share:.0%} of a core")
+            # An instrumented build's frames alone take most of a core (TSan's about all of one,
+            # stopped or not): there the share tells nothing of spinning.
+            if xwin.SLOWDOWN == 1:
+                self.assertLess(share, 0.6, f"{share:.0%} of a core")
 
     def test_each_pause_after_a_long_stop_lasts_as_long_as_asked(self):
         # kitdemo pausing 10 ms a frame, stopped for 1.5 s inside a pause: that pause lasts the

@@ -43,3 +43,13 @@ std::unique_ptr<Font> Font::find(std::string& error) {
 Font::~Font() { cairo_font_face_destroy(face_); }
 
 }  // namespace drawkit
+
+// What LeakSanitizer is not to report in a program on the kit, checked with ASan: what the
+// libraries beneath it keep for the whole process and free nowhere, outside the kit's reach
+// (fontconfig's configuration, read at the first font lookup; a buffer of D-Bus's, whose session
+// bus SDL's video start connects to), and no count of them at exit. Weak, so that a program's
+// own settings take their place.
+extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\nleak:libdbus-1.so\n";
+}
+extern "C" __attribute__((weak)) const char* __asan_default_options() { return "print_suppressions=0"; }
