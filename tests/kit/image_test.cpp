@@ -192,6 +192,7 @@ std::vector<BmpCase> bmpCases() {
         {"1 bit, top-down", {kW, -kH, 1, 0, {0x0000FF, 0xFF0000}, {}, 40, indexed(2), {}},
          [](int x, int y) { return index(x, y, 2) ? abgr(255, 0, 0) : abgr(0, 0, 255); }},
         {"4 bits", {kW, kH, 4, 0, bmpPalette(16), {}, 40, indexed(16), {}}, wantIndexed(16)},
+        {"4 bits in an OS/2 core header", {kW, kH, 4, 0, bmpPalette(16), {}, 12, indexed(16), {}}, wantIndexed(16)},
         {"8 bits, top-down", {kW, -kH, 8, 0, bmpPalette(11), {}, 40, indexed(11), {}}, wantIndexed(11)},
         {"16 bits, 5-5-5",
          {kW, kH, 16, 0, {}, {}, 40, [&](int x, int y) { return to5(red(x, y)) << 10 | to5(green(x, y)) << 5 | to5(blue(x, y)); }, {}},
@@ -305,9 +306,15 @@ TEST(Loading, BrokenFilesGiveAnEmptyImageAndOneLineNamingTheFileAndTheReason) {
 // Every prefix of a good file and many single-byte changes: an image of the right size or an
 // empty one, never a crash or a read out of bounds (the sanitizer builds run this too).
 TEST(Loading, AnyBytesGiveAPictureOrAReason) {
-    picfile::Bmp rle = bmpCases()[11].bmp;
-    const Bytes files[] = {goodPng(), picfile::png(pngCases()[13].png), picfile::bmp(bmpCases()[2].bmp),
-                           picfile::bmp(rle), picfile::bmp(bmpCases()[9].bmp)};
+    auto bmpNamed = [](const std::string& name) {
+        for (const BmpCase& c : bmpCases())
+            if (c.name == name) return picfile::bmp(c.bmp);
+        ADD_FAILURE() << "no BMP case " << name;
+        return Bytes{};
+    };
+    const Bytes files[] = {goodPng(), picfile::png(pngCases()[13].png), bmpNamed("4 bits"),
+                           bmpNamed("4 bits in an OS/2 core header"), bmpNamed("RLE8"), bmpNamed("RLE4"),
+                           bmpNamed("32 bits, bit fields in a V5 header, alpha mask")};
     std::mt19937 random(28);
     for (const Bytes& good : files) {
         for (std::size_t n = 0; n < good.size(); ++n) {

@@ -158,7 +158,16 @@ inline Bytes bmp(const Bmp& b) {
             pixels.insert(pixels.end(), row.begin(), row.end());
         }
     }
-    Bytes info;
+    Bytes info, table;
+    if (b.headerSize == 12) {  // the OS/2 core header: 16-bit sizes, 3-byte palette entries
+        le32(info, 12);
+        le16(info, std::uint32_t(b.width));
+        le16(info, std::uint32_t(b.height));
+        le16(info, 1);
+        le16(info, std::uint32_t(b.bits));
+        for (const std::uint32_t c : b.palette) table.insert(table.end(), {std::uint8_t(c), std::uint8_t(c >> 8), std::uint8_t(c >> 16)});
+    }
+    if (b.headerSize != 12) {
     le32(info, std::uint32_t(b.headerSize));
     le32(info, std::uint32_t(b.width));
     le32(info, std::uint32_t(b.height));
@@ -172,8 +181,8 @@ inline Bytes bmp(const Bmp& b) {
     le32(info, 0);
     for (const std::uint32_t m : b.masks) le32(info, m);  // in a longer header, or after a 40-byte one
     info.resize(std::max<std::size_t>(info.size(), std::size_t(b.headerSize)), 0);
-    Bytes table;
     for (const std::uint32_t c : b.palette) le32(table, c);
+    }
     Bytes file{'B', 'M'};
     const std::uint32_t offset = std::uint32_t(14 + info.size() + table.size());
     le32(file, std::uint32_t(offset + pixels.size()));
