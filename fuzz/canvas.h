@@ -18,7 +18,7 @@ constexpr int kWidth = 173, kHeight = 101;
 
 class Canvas {
   public:
-    // The canvas at the kit's first pen and fill, all black, and shown so.
+    // The canvas at the kit's first pen, fill and text size, all black, and shown so.
     Canvas() {
         static drawkit::Picture* const picture = [] {
             if (!drawkit::createWindow(kWidth, kHeight)) broken("no canvas");
@@ -29,6 +29,7 @@ class Canvas {
         picture_ = picture;
         drawkit::setOutline(0xFFFFFF, 1);
         drawkit::setFill(0);
+        drawkit::setTextSize(24);
         drawkit::clear();
         picture_->compose(drawkit::kit(), false, shown().data(), kWidth);
     }

@@ -1,6 +1,8 @@
 // draw: the drawing operations with any arguments, decoded from the input, on one canvas. Each
 // input starts from the kit's initial pen on a black canvas, and afterwards the window must be
 // able to show what it drew (canvas.h).
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -46,6 +48,22 @@ std::vector<dk::Point> pointsOf(fuzz::Input& in) {
     return points;
 }
 
+// A position as the kit takes it: truncated toward zero, NaN as 0, clamped far past the canvas.
+int pixelOf(double v) {
+    if (std::isnan(v)) return 0;
+    return int(std::max(-1e9, std::min(v, 1e9)));
+}
+
+// The canvas's pixels, row after row.
+std::vector<std::uint32_t> pixels() {
+    const dk::Canvas& canvas = *dk::kit().handoff.canvas();
+    std::vector<std::uint32_t> out(std::size_t(fuzz::kWidth) * fuzz::kHeight);
+    for (int y = 0; y < fuzz::kHeight; ++y)
+        for (int x = 0; x < fuzz::kWidth; ++x)
+            out[std::size_t(y) * fuzz::kWidth + x] = canvas.pixels()[std::size_t(y) * canvas.stride() + x] & 0xFFFFFF;
+    return out;
+}
+
 // A small picture, opaque, half and wholly transparent, for drawImage().
 const dk::Image& picture() {
     static const dk::Image image = dk::ImageAccess::make(
@@ -55,7 +73,8 @@ const dk::Image& picture() {
 
 void run(fuzz::Input& in) {
     for (int ops = 0; !in.done() && ops < 200; ++ops) {
-        switch (in.byte() % 14) {
+        const int op = in.byte() % 20;
+        switch (op) {
         case 0: {
             const dk::Colour colour = in.raw<std::uint32_t>();
             dk::setOutline(colour, in.integer());
@@ -89,9 +108,20 @@ void run(fuzz::Input& in) {
             break;
         }
         case 6: {
+            // Text changes only pixels of the box textSize() gives.
             const double x = in.number(), y = in.number();
             const std::string s = in.text(300);
-            dk::text(x, y, in.byte() % 8 ? s.c_str() : nullptr);
+            const char* cp1251 = in.byte() % 8 ? s.c_str() : nullptr;
+            const dk::Size box = dk::textSize(cp1251);
+            const std::vector<std::uint32_t> before = pixels();
+            dk::text(x, y, cp1251);
+            const std::vector<std::uint32_t> after = pixels();
+            const long left = pixelOf(x), top = pixelOf(y);
+            for (int py = 0; py < fuzz::kHeight; ++py)
+                for (int px = 0; px < fuzz::kWidth; ++px)
+                    if (before[std::size_t(py) * fuzz::kWidth + px] != after[std::size_t(py) * fuzz::kWidth + px] &&
+                        !(px >= left && px < left + box.width && py >= top && py < top + box.height))
+                        fuzz::broken("text changed a pixel outside the box textSize() gives");
             break;
         }
         case 7:
@@ -106,6 +136,9 @@ void run(fuzz::Input& in) {
         case 10:
             GetAsyncKeyState(in.integer());
             break;
+        case 11:
+            dk::pointer();
+            break;
         case 12: {
             const double x = in.number(), y = in.number();
             dk::drawImage(picture(), x, y);
@@ -117,9 +150,36 @@ void run(fuzz::Input& in) {
             dk::drawImage(in.byte() % 8 ? picture() : empty, x, y, w, h);
             break;
         }
-        case 11:
-            dk::pointer();
+        case 14: {
+            const double x1 = in.number(), y1 = in.number(), x2 = in.number(), y2 = in.number();
+            dk::line(x1, y1, x2, y2);
             break;
+        }
+        case 15:
+        case 16: {
+            const double x1 = in.number(), y1 = in.number(), x2 = in.number(), y2 = in.number();
+            const double start = in.number(), sweep = in.number();
+            (op == 15 ? dk::arc : dk::pie)(x1, y1, x2, y2, start, sweep);
+            break;
+        }
+        case 17: {
+            const double x = in.number(), y = in.number();
+            const dk::Colour colour = in.raw<std::uint32_t>();
+            dk::setPixel(x, y, colour);
+            const int px = pixelOf(x), py = pixelOf(y);
+            const bool on = !std::isnan(x) && !std::isnan(y) && px >= 0 && py >= 0 && px < fuzz::kWidth &&
+                            py < fuzz::kHeight;
+            if (dk::pixel(x, y) != (on ? colour & 0xFFFFFF : 0)) fuzz::broken("pixel() differs from what setPixel() set");
+            break;
+        }
+        case 18:
+            dk::setTextSize(in.integer());
+            break;
+        case 19: {
+            const std::string s = in.text(300);
+            dk::textSize(in.byte() % 8 ? s.c_str() : nullptr);
+            break;
+        }
         }
     }
 }

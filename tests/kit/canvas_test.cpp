@@ -804,6 +804,32 @@ TEST(Canvas, TextSizeIsTheBoxTextCovers) {
     }
 }
 
+// Glyphs whose ink reaches past their origin, alone at the start of the text: Ђ, Ћ and Љ a little
+// left of it at every size, and at a few pixels to the em some reach left of it or above the
+// line. They are cut at the box, and the rest of them is drawn.
+TEST(Canvas, TextThatReachesPastItsOriginStaysInItsBox) {
+    struct Case {
+        int size;
+        const char* text;
+    };
+    const Case cases[] = {{24, "\x80"}, {24, "\x8E"}, {100, "\x8A"}, {1, "y"}, {2, "l"}, {3, "z"}, {4, "\xF2"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("size " + std::to_string(c.size) + ", character " + std::to_string(c.text[0] & 0xFF));
+        dk::Size box{};
+        draw([&] {
+            dk::setTextSize(c.size);
+            box = dk::textSize(c.text);
+            dk::text(13, 17, c.text);
+        });
+        const Bounds b = drawnBounds();
+        ASSERT_LE(b.left, b.right) << "nothing drawn";
+        EXPECT_GE(b.left, 13);
+        EXPECT_GE(b.top, 17);
+        EXPECT_LE(b.right, 13 + box.width);
+        EXPECT_LE(b.bottom, 17 + box.height);
+    }
+}
+
 TEST(Canvas, TextSizesAreClampedAndStartAt24) {
     dk::Size start{}, small{}, tiny{}, large{}, huge{}, empty{1, 1}, none{1, 1};
     draw([&] {

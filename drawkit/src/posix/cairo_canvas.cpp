@@ -137,13 +137,19 @@ class CairoCanvas final : public Canvas {
         pixelsWritten_ = true;
     }
 
+    // Clipped to the box textBox() gives: some glyphs reach a little left of their origin (Ђ and
+    // Ћ at every size), and at a few pixels to the em above the line, where the box has no room.
     void text(int x, int y, const char* cp1251, Colour colour) override {
         syncPixels();
-        std::string utf8;
-        appendUtf8(utf8, cp1251, std::char_traits<char>::length(cp1251));
+        const std::string utf8 = utf8Of(cp1251);
+        const Size box = boxOf(utf8);
+        cairo_save(cr_);
+        cairo_rectangle(cr_, x, y, box.width, box.height);
+        cairo_clip(cr_);
         setColour(cr_, colour);
         cairo_move_to(cr_, x, y + ascent_);
         cairo_show_text(cr_, utf8.c_str());
+        cairo_restore(cr_);
         cairo_new_path(cr_);
         cairo_surface_flush(surface_);
     }
@@ -156,16 +162,7 @@ class CairoCanvas final : public Canvas {
         line_ = extents.ascent + extents.descent;
     }
 
-    // The advance and the font's line from the top-left corner, widened to the glyphs' ink.
-    Size textBox(const char* cp1251) override {
-        std::string utf8;
-        appendUtf8(utf8, cp1251, std::char_traits<char>::length(cp1251));
-        cairo_text_extents_t ink;
-        cairo_text_extents(cr_, utf8.c_str(), &ink);
-        const double right = std::max(ink.x_advance, ink.width > 0 ? ink.x_bearing + ink.width : 0.0);
-        const double bottom = std::max(line_, ink.height > 0 ? ascent_ + ink.y_bearing + ink.height : 0.0);
-        return {int(std::ceil(right)), int(std::ceil(bottom))};
-    }
+    Size textBox(const char* cp1251) override { return boxOf(utf8Of(cp1251)); }
 
     void clear(Colour fill) override {
         pixelsWritten_ = false;  // every pixel is painted over
@@ -199,6 +196,21 @@ class CairoCanvas final : public Canvas {
             cairo_arc(cr_, 0, 0, 1, arc.from, arc.from + arc.span);
         }
         cairo_restore(cr_);
+    }
+
+    static std::string utf8Of(const char* cp1251) {
+        std::string utf8;
+        appendUtf8(utf8, cp1251, std::char_traits<char>::length(cp1251));
+        return utf8;
+    }
+
+    // The advance and the font's line from the top-left corner, widened to the glyphs' ink.
+    Size boxOf(const std::string& utf8) {
+        cairo_text_extents_t ink;
+        cairo_text_extents(cr_, utf8.c_str(), &ink);
+        const double right = std::max(ink.x_advance, ink.width > 0 ? ink.x_bearing + ink.width : 0.0);
+        const double bottom = std::max(line_, ink.height > 0 ? ascent_ + ink.y_bearing + ink.height : 0.0);
+        return {int(std::ceil(right)), int(std::ceil(bottom))};
     }
 
     // Pixels written straight into the surface's memory are Cairo's to see before it draws again.

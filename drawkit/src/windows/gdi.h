@@ -14,9 +14,9 @@ namespace drawkit {
 // titled "Фатальная ошибка" that names it, and exit code 3, the code of an abort.
 #define DRAWKIT_GDI_ENTRIES(X)                                                                         \
     X(CreateCompatibleDC) X(CreateDIBSection) X(CreateFontW) X(CreatePen) X(CreateSolidBrush)          \
-    X(DeleteDC) X(DeleteObject) X(Ellipse) X(EnumFontFamiliesExW) X(GdiFlush) X(GetGlyphOutlineW)     \
-    X(GetDeviceCaps) X(GetStockObject) X(GetTextExtentPoint32W) X(Polygon) X(Rectangle)                \
-    X(SelectObject) X(SetBkMode) X(SetPolyFillMode) X(SetTextAlign) X(SetTextColor)                    \
+    X(DeleteDC) X(DeleteObject) X(Ellipse) X(EnumFontFamiliesExW) X(ExtTextOutW) X(GdiFlush)          \
+    X(GetGlyphOutlineW) X(GetDeviceCaps) X(GetStockObject) X(GetTextExtentPoint32W) X(Polygon)         \
+    X(Rectangle) X(SelectObject) X(SetBkMode) X(SetPolyFillMode) X(SetTextAlign) X(SetTextColor)       \
     X(StretchDIBits) X(TextOutW)
 
 namespace gdi {

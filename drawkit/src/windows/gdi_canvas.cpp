@@ -154,10 +154,14 @@ class GdiCanvas final : public Canvas {
 
     void setPixel(int x, int y, Colour colour) override { dib_.bits[std::size_t(y) * width() + x] = dibWord(colour); }
 
+    // Clipped to the box textBox() gives: some glyphs reach a little left of their origin (Ђ and
+    // Ћ at every size), and at a few pixels to the em past the box on other sides.
     void text(int x, int y, const char* cp1251, Colour colour) override {
         const std::wstring wide = decode(cp1251);
+        const Size box = boxOf(wide);
+        const RECT clip{x, y, x + box.width, y + box.height};
         gdi::SetTextColor(dib_.dc, colour);
-        gdi::TextOutW(dib_.dc, x, y, wide.data(), int(wide.size()));
+        gdi::ExtTextOutW(dib_.dc, x, y, ETO_CLIPPED, &clip, wide.data(), UINT(wide.size()), nullptr);
         gdi::GdiFlush();
     }
 
@@ -171,10 +175,10 @@ class GdiCanvas final : public Canvas {
     }
 
     // The advance and the font's height from the top-left corner, widened to the last glyph's
-    // black box and one pixel more where it reaches past its advance (TextOutW sets pixels up to
+    // black box and one pixel more where it reaches past its advance (GDI's text sets pixels up to
     // a column past the black box, measured under Wine).
-    Size textBox(const char* cp1251) override {
-        const std::wstring wide = decode(cp1251);
+    Size textBox(const char* cp1251) override { return boxOf(decode(cp1251)); }
+    Size boxOf(const std::wstring& wide) {
         SIZE size{0, 0};
         gdi::GetTextExtentPoint32W(dib_.dc, wide.data(), int(wide.size()), &size);
         GLYPHMETRICS glyph{};
