@@ -130,8 +130,8 @@ void pie(double x1, double y1, double x2, double y2, double start, double sweep)
 // The canvas pixel at (x, y), truncated as every position is: setPixel() gives it the colour
 // (its top byte ignored), and pixel() the colour the canvas holds there, 0x00BBGGRR, never the
 // console shown over it. Outside the canvas, or at a coordinate that is not a number,
-// setPixel() does nothing and pixel() gives 0. Both
-// are cheap enough to set or read every pixel of a large canvas each frame.
+// setPixel() does nothing and pixel() gives 0. Both are cheap enough to set or read every pixel
+// of a large canvas each frame: a call writes or reads the pixel, with no path drawn.
 void setPixel(double x, double y, Colour colour);
 Colour pixel(double x, double y);
 

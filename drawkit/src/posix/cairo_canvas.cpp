@@ -100,12 +100,7 @@ class CairoCanvas final : public Canvas {
         cairo_move_to(cr_, points[0].x, points[0].y);
         // A single point is a segment of no length, which a round cap strokes as a dot.
         for (int i = count > 1 ? 1 : 0; i < count; ++i) cairo_line_to(cr_, points[i].x, points[i].y);
-        setColour(cr_, pen.colour);
-        cairo_set_line_width(cr_, std::max(pen.width, 1));
-        cairo_set_line_cap(cr_, CAIRO_LINE_CAP_ROUND);
-        cairo_stroke(cr_);
-        cairo_set_line_cap(cr_, CAIRO_LINE_CAP_BUTT);
-        cairo_surface_flush(surface_);
+        strokeOpen(pen);
     }
 
     void arc(const Arc& arc, const Pen& pen) override {
@@ -114,12 +109,7 @@ class CairoCanvas final : public Canvas {
         arcPath(arc);
         // A sweep of nothing is a segment of no length, which a round cap strokes as a dot.
         if (arc.span == 0) cairo_rel_line_to(cr_, 0, 0);
-        setColour(cr_, pen.colour);
-        cairo_set_line_width(cr_, std::max(pen.width, 1));
-        cairo_set_line_cap(cr_, CAIRO_LINE_CAP_ROUND);
-        cairo_stroke(cr_);
-        cairo_set_line_cap(cr_, CAIRO_LINE_CAP_BUTT);
-        cairo_surface_flush(surface_);
+        strokeOpen(pen);
     }
 
     void pie(const Arc& arc, const Pen& pen, Colour fill) override {
@@ -232,6 +222,16 @@ class CairoCanvas final : public Canvas {
             cairo_surface_flush(surface_);
         }
         return true;
+    }
+
+    // Strokes the open path, round at its ends.
+    void strokeOpen(const Pen& pen) {
+        setColour(cr_, pen.colour);
+        cairo_set_line_width(cr_, std::max(pen.width, 1));
+        cairo_set_line_cap(cr_, CAIRO_LINE_CAP_ROUND);
+        cairo_stroke(cr_);
+        cairo_set_line_cap(cr_, CAIRO_LINE_CAP_BUTT);
+        cairo_surface_flush(surface_);
     }
 
     void fillAndStroke(const Pen& pen, Colour fill) {
