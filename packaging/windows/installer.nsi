@@ -3,9 +3,10 @@
 ;   PRODUCT, PUBLISHER     the names it shows
 ;   PROGRAMS               the folder of the files it installs (the "programs" install component)
 ;   OUTFILE                the installer to write
-; An administrator's run installs for all users (Program Files, HKLM); anyone else's for that
-; user alone (their own programs folder, HKCU), with no administrator rights. /AllUsers and
-; /CurrentUser choose on the command line; /S installs and uninstalls silently.
+; An administrator chooses on a page between all users (Program Files, HKLM, the default) and
+; themselves alone; anyone else installs for themselves alone (their own programs folder, HKCU),
+; with no administrator rights. /AllUsers and /CurrentUser choose on the command line, /D= the
+; folder; /S installs and uninstalls silently.
 Unicode true
 ; A 64-bit installer, as the programs are: the 32-bit stub would need WoW64, which a 64-bit-only
 ; system (or Wine prefix) lacks.
