@@ -304,7 +304,10 @@ class Reliability(xwin.WindowTest):
                     break
             self.assertTrue(over, "a stop fell in a pause")
             self.assertGreater(over[0], 1400 * MS, "the stopped pause lasts the stop")
-            early = [f"pause {i}: {o / MS:.3f} ms" for i, o in enumerate(over[1:101], 1) if o < 0]
+            after = over[1:101]
+            print(f"\nafter a 1.5 s stop, which its pause lasted ({over[0] / MS:.0f} ms over): the next 100 pauses "
+                  f"{min(after) / MS:.3f} to {max(after) / MS:.3f} ms longer than asked", file=sys.stderr)
+            early = [f"pause {i}: {o / MS:.3f} ms" for i, o in enumerate(after, 1) if o < 0]
             if early:
                 self.fail(f"{len(early)} of the 100 pauses after the stop ended early: " + ", ".join(early[:8]))
 
