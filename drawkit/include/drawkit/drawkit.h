@@ -238,6 +238,31 @@ Pointer pointer();
 // window still follows the canvas, about every 6 ms.
 void sleep(int milliseconds);
 
+// Milliseconds since createWindow() opened the window, with a fraction: a steady clock that
+// never goes back, whatever the system's date does. On the headless kit, its virtual time.
+double now();
+
+// The next character the user typed, in CP1251 (1 to 255), or 0 when none waits. Enter gives 13,
+// Backspace 8, Tab 9 and Escape 27, as a console's getch() does; other characters come from the
+// system's text input, so Shift, the keyboard layout and dead keys count (a Russian layout gives
+// Russian letters), and one CP1251 cannot hold is dropped. Characters are typed only while the
+// drawing window has the keyboard focus; losing it keeps those that wait. At least 256 wait;
+// past that, further ones are dropped until the program takes some.
+int typed();
+
+// The mouse wheel's steps turned over the drawing window since the previous call: positive away
+// from the user, negative toward; 0 when it did not turn. Finer wheels and touchpads add up to
+// whole steps, the rest kept for the next call.
+int wheel();
+
+// Plays a WAV file (PCM, 8 or 16 bits, mono or stereo, any rate) in the background, in place of
+// one that still plays, and returns at once; playSound(nullptr) stops the sound. Returns false,
+// with one line on stderr, when the file cannot be read, when it is not such a WAV, or when
+// there is no audio device; the program goes on either way. Linux opens the audio device at the
+// first sound (SDL's, so SDL_AUDIODRIVER chooses it). In a browser, the page may play sound only
+// after a key or a click: a sound asked for before that starts with the first one.
+bool playSound(const char* path);
+
 }  // namespace drawkit
 
 #ifdef _WIN32
@@ -268,16 +293,31 @@ extern "C" short drawkit_GetAsyncKeyState(int vk);
 // with no other kit call between them, each further query first waits 4 ms.
 short GetAsyncKeyState(int vk);
 
-// Virtual-key codes, with their Windows values.
-constexpr int VK_LBUTTON = 0x01, VK_RBUTTON = 0x02, VK_MBUTTON = 0x04;
-constexpr int VK_BACK = 0x08, VK_TAB = 0x09, VK_RETURN = 0x0D, VK_SHIFT = 0x10, VK_CONTROL = 0x11,
-              VK_MENU = 0x12, VK_PAUSE = 0x13, VK_CAPITAL = 0x14, VK_ESCAPE = 0x1B,
-              VK_SPACE = 0x20, VK_PRIOR = 0x21, VK_NEXT = 0x22, VK_END = 0x23, VK_HOME = 0x24,
-              VK_LEFT = 0x25, VK_UP = 0x26, VK_RIGHT = 0x27, VK_DOWN = 0x28, VK_INSERT = 0x2D,
-              VK_DELETE = 0x2E, VK_LWIN = 0x5B, VK_RWIN = 0x5C, VK_APPS = 0x5D,
-              VK_NUMPAD0 = 0x60, VK_MULTIPLY = 0x6A, VK_ADD = 0x6B, VK_SUBTRACT = 0x6D,
-              VK_DECIMAL = 0x6E, VK_DIVIDE = 0x6F, VK_F1 = 0x70, VK_F12 = 0x7B,
-              VK_NUMLOCK = 0x90, VK_SCROLL = 0x91, VK_LSHIFT = 0xA0, VK_RSHIFT = 0xA1,
+// Virtual-key codes, with their Windows values. Letters and digits use their ASCII capital
+// codes: 'A'..'Z', '0'..'9' (the number row; the number pad has VK_NUMPAD0..VK_NUMPAD9).
+constexpr int VK_LBUTTON = 0x01, VK_RBUTTON = 0x02, VK_MBUTTON = 0x04, VK_XBUTTON1 = 0x05,
+              VK_XBUTTON2 = 0x06;
+constexpr int VK_BACK = 0x08, VK_TAB = 0x09, VK_CLEAR = 0x0C, VK_RETURN = 0x0D, VK_SHIFT = 0x10,
+              VK_CONTROL = 0x11, VK_MENU = 0x12, VK_PAUSE = 0x13, VK_CAPITAL = 0x14,
+              VK_ESCAPE = 0x1B, VK_SPACE = 0x20, VK_PRIOR = 0x21, VK_NEXT = 0x22, VK_END = 0x23,
+              VK_HOME = 0x24, VK_LEFT = 0x25, VK_UP = 0x26, VK_RIGHT = 0x27, VK_DOWN = 0x28,
+              VK_SNAPSHOT = 0x2C, VK_INSERT = 0x2D, VK_DELETE = 0x2E, VK_LWIN = 0x5B,
+              VK_RWIN = 0x5C, VK_APPS = 0x5D;
+// The number pad: its digits with Num Lock on, and its operators.
+constexpr int VK_NUMPAD0 = 0x60, VK_NUMPAD1 = 0x61, VK_NUMPAD2 = 0x62, VK_NUMPAD3 = 0x63,
+              VK_NUMPAD4 = 0x64, VK_NUMPAD5 = 0x65, VK_NUMPAD6 = 0x66, VK_NUMPAD7 = 0x67,
+              VK_NUMPAD8 = 0x68, VK_NUMPAD9 = 0x69, VK_MULTIPLY = 0x6A, VK_ADD = 0x6B,
+              VK_SEPARATOR = 0x6C, VK_SUBTRACT = 0x6D, VK_DECIMAL = 0x6E, VK_DIVIDE = 0x6F;
+constexpr int VK_F1 = 0x70, VK_F2 = 0x71, VK_F3 = 0x72, VK_F4 = 0x73, VK_F5 = 0x74, VK_F6 = 0x75,
+              VK_F7 = 0x76, VK_F8 = 0x77, VK_F9 = 0x78, VK_F10 = 0x79, VK_F11 = 0x7A, VK_F12 = 0x7B,
+              VK_F13 = 0x7C, VK_F14 = 0x7D, VK_F15 = 0x7E, VK_F16 = 0x7F, VK_F17 = 0x80,
+              VK_F18 = 0x81, VK_F19 = 0x82, VK_F20 = 0x83, VK_F21 = 0x84, VK_F22 = 0x85,
+              VK_F23 = 0x86, VK_F24 = 0x87;
+constexpr int VK_NUMLOCK = 0x90, VK_SCROLL = 0x91, VK_LSHIFT = 0xA0, VK_RSHIFT = 0xA1,
               VK_LCONTROL = 0xA2, VK_RCONTROL = 0xA3, VK_LMENU = 0xA4, VK_RMENU = 0xA5;
-// Letters and digits use their ASCII capital codes: 'A'..'Z', '0'..'9'.
+// The punctuation keys, named by where they are on a US keyboard: ; = , - . / ` [ \ ] ' and the
+// key beside the left Shift on a European keyboard (VK_OEM_102).
+constexpr int VK_OEM_1 = 0xBA, VK_OEM_PLUS = 0xBB, VK_OEM_COMMA = 0xBC, VK_OEM_MINUS = 0xBD,
+              VK_OEM_PERIOD = 0xBE, VK_OEM_2 = 0xBF, VK_OEM_3 = 0xC0, VK_OEM_4 = 0xDB,
+              VK_OEM_5 = 0xDC, VK_OEM_6 = 0xDD, VK_OEM_7 = 0xDE, VK_OEM_102 = 0xE2;
 #endif

@@ -34,7 +34,8 @@ struct Call {
     double a[6];               // the numeric arguments in order (colour, width, corners, angles,
                                // ms, vk; drawImage: x, y and the width and height drawn), 0 past
                                // the last
-    std::string text;          // text(), textSize(); the path of loadImage() and savePicture()
+    std::string text;          // text(), textSize(); the path of loadImage(), savePicture() and
+                               // playSound() (empty for playSound(nullptr))
     std::vector<Point> points; // polygon()
     std::int64_t time;         // virtual milliseconds when it was called
 };
@@ -50,7 +51,23 @@ struct Config {
     // The result of each pointer() query; {0, 0, false}, never over the canvas, when empty. The
     // mouse buttons are keys: VK_LBUTTON, VK_RBUTTON and VK_MBUTTON.
     std::function<Pointer()> pointer;
-    // Sees every operation before it runs.
+    // What the user types: each string's CP1251 characters join the kit's queue (at most 256
+    // wait, as in a window) once the virtual clock reaches at, in order, for typed() to take.
+    // Enter is 13, Backspace 8, Tab 9, Escape 27.
+    struct Typing {
+        std::int64_t at;
+        std::string cp1251;
+    };
+    std::vector<Typing> typed;
+    // The wheel: steps (positive away from the user, fractions adding up) turned once the
+    // virtual clock reaches at, for wheel() to take.
+    struct Turn {
+        std::int64_t at;
+        double steps;
+    };
+    std::vector<Turn> wheel;
+    // Sees every operation before it runs. playSound() needs no audio device here: it reads the
+    // file as a window would, and is true for a sound the kit can play.
     std::function<void(const Call&)> onCall;
     // The run unwinds out of main at the first operation past either limit; 0 is no limit.
     std::uint64_t maxCalls = 0;
@@ -76,7 +93,8 @@ Result run(int (*entry)(), const Config& config = {});
 
 // From a callback: the next operation unwinds the run.
 void stop();
-// Virtual milliseconds since the run began; sleep() advances them.
+// Virtual milliseconds since the run began; sleep() advances them. The program's now() gives
+// the same.
 std::int64_t now();
 
 // The last run's canvas, until the next run; width() and height() are 0 when it opened none.

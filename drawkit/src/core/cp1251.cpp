@@ -44,4 +44,42 @@ void appendUtf8(std::string& out, const char* cp1251, std::size_t size) {
     }
 }
 
+unsigned char cp1251Of(char32_t codePoint) {
+    if (codePoint < 0x80) return static_cast<unsigned char>(codePoint);
+    if (codePoint == 0xFFFD) return 0;  // 0x98's stand-in, no character of its own
+    for (int i = 0; i < 128; ++i)
+        if (kHighHalf[i] == codePoint) return static_cast<unsigned char>(0x80 + i);
+    return 0;
+}
+
+std::u32string decodeUtf8(const char* utf8, std::size_t size) {
+    std::u32string out;
+    const auto* b = reinterpret_cast<const unsigned char*>(utf8);
+    for (std::size_t i = 0; i < size;) {
+        const unsigned char lead = b[i];
+        int more = lead < 0x80 ? 0 : lead >= 0xC2 && lead < 0xE0 ? 1 : lead >= 0xE0 && lead < 0xF0 ? 2
+                 : lead >= 0xF0 && lead < 0xF5 ? 3 : -1;
+        char32_t c = more == 0 ? lead : more == 1 ? lead & 0x1F : more == 2 ? lead & 0x0F : lead & 0x07;
+        std::size_t n = 1;
+        for (int k = 0; k < more; ++k, ++n) {
+            if (i + n >= size || (b[i + n] & 0xC0) != 0x80) {
+                more = -1;
+                break;
+            }
+            c = c << 6 | (b[i + n] & 0x3F);
+        }
+        // Overlong three- and four-byte forms, surrogates and code points past U+10FFFF.
+        if ((more == 2 && (c < 0x800 || (c >= 0xD800 && c < 0xE000))) || (more == 3 && (c < 0x10000 || c > 0x10FFFF)))
+            more = -1;
+        if (more < 0) {
+            out += char32_t(0xFFFD);
+            i += 1;  // resynchronises at the next byte
+        } else {
+            out += c;
+            i += n;
+        }
+    }
+    return out;
+}
+
 }  // namespace drawkit

@@ -2,14 +2,12 @@
 // reads a file whole and hands its bytes to the decoder that its first bytes name.
 #include "core/image.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <memory>
-#include <system_error>
 
 #include "core/bmp.h"
+#include "core/file.h"
 #include "core/kit.h"
 #include "core/report.h"
 #include "core/stb.h"
@@ -181,30 +179,8 @@ Image loadImage(const char* path) {
         note("cannot load a picture: no file named");
         return {};
     }
-    std::string reason;
     std::vector<unsigned char> bytes;
-    std::error_code ec;
-    const std::filesystem::path file = std::filesystem::path(path);
-    const std::filesystem::file_status status = std::filesystem::status(file, ec);
-    if (!std::filesystem::exists(status)) {
-        reason = "no such file";
-    } else if (std::filesystem::is_directory(status)) {
-        reason = "a folder, not a file";
-    } else if (!std::filesystem::is_regular_file(status)) {
-        reason = "not a regular file";
-    } else {
-        const std::uintmax_t length = std::filesystem::file_size(file, ec);
-        if (ec || length > 0x7FFFFFFF) {
-            reason = ec ? "cannot read its size" : "too large a file";
-        } else if (FILE* f = std::fopen(path, "rb")) {
-            bytes.resize(std::size_t(length));
-            const std::size_t got = bytes.empty() ? 0 : std::fread(bytes.data(), 1, bytes.size(), f);
-            if (got != bytes.size() || std::ferror(f)) reason = "cannot read it";
-            std::fclose(f);
-        } else {
-            reason = std::string("cannot open it: ") + std::strerror(errno);
-        }
-    }
+    std::string reason = readWholeFile(path, bytes);
     Image image;
     if (reason.empty()) image = decodeImage(bytes.data(), bytes.size(), reason);
     if (!reason.empty()) note(std::string("cannot load ") + path + ": " + reason);

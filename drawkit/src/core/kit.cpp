@@ -4,7 +4,9 @@
 
 #include "core/blend.h"
 #include "core/clip.h"
+#include "core/file.h"
 #include "core/report.h"
+#include "core/wav.h"
 
 #include <algorithm>
 #include <cmath>
@@ -68,7 +70,9 @@ Area keepArea(int pad, const Canvas& canvas) {
 Canvas& ready(const Call& call) {
     backend::enter(call);
     Kit& k = kit();
-    if (call.op != Op::key && call.op != Op::pointer) k.keyPolls.other();
+    // Input queries are a program's wait for input; the clock neither waits nor ends one.
+    const bool poll = call.op == Op::key || call.op == Op::pointer || call.op == Op::typed || call.op == Op::wheel;
+    if (!poll && call.op != Op::now) k.keyPolls.other();
     Canvas* canvas = k.handoff.canvas();
     if (!canvas) backend::fail(kNoWindow);
     return *canvas;
@@ -198,6 +202,8 @@ void Kit::reset() {
     font.reset();
     keys.releaseAll();
     keyPolls.other();
+    typed.clear();
+    wheel.clear();
     textCursor = true;
     pen = {0xFFFFFF, 1};
     fill = 0;
@@ -384,6 +390,45 @@ void sleep(int milliseconds) {
     ready({Op::sleep, {double(milliseconds)}, nullptr, nullptr, 0});
     kit().handoff.pausing();
     backend::sleep(std::max(milliseconds, 0));
+}
+
+double now() {
+    ready({Op::now, {}, nullptr, nullptr, 0});
+    return backend::now();
+}
+
+int typed() {
+    ready({Op::typed, {}, nullptr, nullptr, 0});
+    if (const int pause = kit().keyPolls.query()) backend::idle(pause);
+    return kit().typed.pop();
+}
+
+int wheel() {
+    ready({Op::wheel, {}, nullptr, nullptr, 0});
+    if (const int pause = kit().keyPolls.query()) backend::idle(pause);
+    return kit().wheel.take();
+}
+
+bool playSound(const char* path) {
+    ready({Op::playSound, {}, path, nullptr, 0});
+    std::string error;
+    if (!path) {
+        backend::playSound(nullptr, error);  // stopping needs no device
+        return true;
+    }
+    Sound sound;
+    std::vector<unsigned char> bytes;
+    if (!*path) {
+        error = "cannot play a sound: no file named";
+    } else if (std::string why = readWholeFile(path, bytes); !why.empty() || !decodeWav(bytes.data(), bytes.size(), sound, why)) {
+        error = std::string("cannot play ") + path + ": " + why;
+    } else if (backend::playSound(&sound, why)) {
+        return true;
+    } else {
+        error = std::string("cannot play ") + path + ": " + why;
+    }
+    note(error);  // not kept for a failure box: the program goes on without the sound
+    return false;
 }
 
 }  // namespace drawkit

@@ -13,10 +13,13 @@
 #include "core/console.h"
 #include "core/font.h"
 #include "core/handoff.h"
+#include "core/input.h"
 #include "core/keys.h"
 #include "core/overlay.h"
 
 namespace drawkit {
+
+struct Sound;
 
 struct Kit {
     // The canvas, what changed on it, and the window thread's wake-up.
@@ -30,6 +33,8 @@ struct Kit {
     std::unique_ptr<Overlay> overlay;
     KeyTable keys;
     KeyPollBackoff keyPolls;
+    TypedQueue typed;
+    WheelTotal wheel;
     std::atomic<bool> textCursor{true};
 
     // The program thread's drawing state. Text sizes are em sizes in pixels, whatever the
@@ -75,6 +80,10 @@ void sleep(int milliseconds);
 void idle(int milliseconds);
 std::uint16_t key(int vk);
 Pointer pointer();
+// Milliseconds since the window opened.
+double now();
+// Plays sound in place of the one playing (null: stops); false with the reason in error.
+bool playSound(const Sound* sound, std::string& error);
 // Reports a kit failure and ends the run.
 [[noreturn]] void fail(const char* message);
 }  // namespace backend

@@ -5,7 +5,7 @@
 // that implements Platform and defines makePlatform().
 //
 // Threads
-//   Program thread  makePlatform(), programPath(), stdoutBegins() (after start() succeeded,
+//   Program thread  makePlatform(), programPath(), playSound(), stdoutBegins() (after start() succeeded,
 //                   before the window thread's first wait), showFailure() (no window open),
 //                   keyState() (each key query while the window is open, at any point of the
 //                   window thread's calls, ask() included).
@@ -40,6 +40,7 @@
 namespace drawkit {
 
 class Font;
+struct Sound;
 
 // What a platform tells the window thread, on the window thread, while it waits or asks.
 class WindowEvents {
@@ -60,6 +61,12 @@ class WindowEvents {
     // client area or not (over false: it left, the position is its last one or where a held
     // button dragged it). The core maps it to the canvas.
     virtual void pointer(int x, int y, bool over) = 0;
+    // The user typed a character, as its code point (Enter 13, Backspace 8, Tab 9, Escape 27,
+    // which the platform takes from their keys where its text input has none); the core keeps
+    // those CP1251 holds.
+    virtual void typed(char32_t codePoint) = 0;
+    // The wheel turned over the window by steps, positive away from the user; fractions add up.
+    virtual void wheel(double steps) = 0;
     // The user asked to save what the window shows (a button of the platform's own; F12 comes as
     // a key, and the core saves on it by itself).
     virtual void saveAsked() = 0;
@@ -152,6 +159,15 @@ class Platform {
     // default the table that WindowEvents::key() and focusLost() fill; a platform whose system
     // keeps the keyboard's state itself may answer from that.
     virtual std::uint16_t keyState(int vk, KeyTable& table) { return table.query(vk); }
+
+    // Plays sound in place of the one playing, in the background (null: stops it). Opens the
+    // audio device at the first sound. False, with the reason in error, when there is no audio
+    // device or it cannot take the sound; never waits for the sound to play.
+    virtual bool playSound(const Sound* sound, std::string& error) {
+        (void)sound;
+        error = "this platform plays no sound";
+        return false;
+    }
 
     // The window's picture was saved as path in the working folder (F12, saveAsked()): a platform
     // whose user cannot reach that folder (a page) hands the file on.

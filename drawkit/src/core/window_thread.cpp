@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "core/cp1251.h"
 #include "core/kit.h"
 #include "core/pace.h"
 #include "core/present.h"
@@ -37,6 +38,7 @@ bool WindowThread::open(int width, int height, bool centred) {
         return false;
     }
     attempted_ = true;
+    opened_ = Clock::now();
     width_ = width;
     height_ = height;
     centred_ = centred;
@@ -285,6 +287,19 @@ void WindowThread::pointer(int x, int y, bool over) {
     pointer_.over(int((x + 0.5) * width_ / shownWidth_), int((y + 0.5) * height_ / shownHeight_));
 }
 
+void WindowThread::typed(char32_t codePoint) {
+    if (asking_) return;  // the question has the keyboard
+    kit().typed.push(cp1251Of(codePoint));
+}
+
+void WindowThread::wheel(double steps) {
+    if (!asking_) kit().wheel.turn(steps);
+}
+
+double WindowThread::now() const {
+    return std::chrono::duration<double, std::milli>(Clock::now() - opened_).count();
+}
+
 void WindowThread::lost(const std::string& reason) {
     report(reason);
     endProcess(1);
@@ -331,6 +346,10 @@ void idle(int milliseconds) { windowThread().rest(milliseconds); }
 std::uint16_t key(int vk) { return windowThread().keyState(vk, kit().keys); }
 
 Pointer pointer() { return windowThread().pointer(); }
+
+double now() { return windowThread().now(); }
+
+bool playSound(const Sound* sound, std::string& error) { return windowThread().playSound(sound, error); }
 
 void fail(const char* message) { windowThread().fail(message); }
 

@@ -76,6 +76,9 @@ class WindowThread final : public WindowEvents {
     // A key query of the program's, which the platform answers (from table by default).
     std::uint16_t keyState(int vk, KeyTable& table) { return platform_->keyState(vk, table); }
     Pointer pointer() const { return pointer_.get(); }
+    // Milliseconds since open().
+    double now() const;
+    bool playSound(const Sound* sound, std::string& error) { return platform_->playSound(sound, error); }
 
     // --- Any thread -------------------------------------------------------------------------
     // Hands over what the program wrote to stdout, then ends the process at once.
@@ -92,6 +95,8 @@ class WindowThread final : public WindowEvents {
     void key(int vk, bool down) override;
     void saveAsked() override;
     void pointer(int x, int y, bool over) override;
+    void typed(char32_t codePoint) override;
+    void wheel(double steps) override;
     [[noreturn]] void lost(const std::string& reason) override;
     void idle() override;
 
@@ -128,6 +133,7 @@ class WindowThread final : public WindowEvents {
     PointerState pointer_;
 
     std::optional<Pace> pace_;  // once the window is shown
+    Clock::time_point opened_{};
     Clock::time_point lastTurn_{};
     bool attempted_ = false;
     std::thread thread_;

@@ -20,6 +20,7 @@ struct Session {
     headless::Result result;
     bool active = false;
     bool stopRequested = false;
+    std::size_t typedNext = 0, wheelNext = 0;  // the script's entries not yet handed to the kit
     StdoutCapture capture;
 };
 
@@ -33,6 +34,15 @@ headless::Call record(const Call& call, std::int64_t time) {
     if (call.text) out.text = call.text;
     if (call.points && call.count > 0) out.points.assign(call.points, call.points + call.count);
     return out;
+}
+
+// Hands the kit the typing and wheel turns whose time has come.
+void feedInput(Session& s) {
+    const headless::Config& c = s.config;
+    for (; s.typedNext < c.typed.size() && c.typed[s.typedNext].at <= s.result.time; ++s.typedNext)
+        for (const char ch : c.typed[s.typedNext].cp1251) kit().typed.push(static_cast<unsigned char>(ch));
+    for (; s.wheelNext < c.wheel.size() && c.wheel[s.wheelNext].at <= s.result.time; ++s.wheelNext)
+        kit().wheel.turn(c.wheel[s.wheelNext].steps);
 }
 
 }  // namespace
@@ -63,6 +73,7 @@ void enter(const Call& call) {
         (c.maxMilliseconds && s.result.time >= c.maxMilliseconds))
         throw Unwind{};
     ++s.result.calls;
+    feedInput(s);
     if (c.onCall) c.onCall(record(call, s.result.time));
 }
 
@@ -81,6 +92,11 @@ Pointer pointer() {
     return s.active && s.config.pointer ? s.config.pointer() : Pointer{0, 0, false};
 }
 
+double now() { return double(session().result.time); }
+
+// The sound was read and is one the kit plays; there is no device to play it on.
+bool playSound(const Sound*, std::string&) { return true; }
+
 void fail(const char* message) {
     fatal(message);
     throw headless::Failure(message);
@@ -97,6 +113,7 @@ Result run(int (*entry)(), const Config& config) {
     s.config = config;
     s.result = Result{};
     s.stopRequested = false;
+    s.typedNext = s.wheelNext = 0;
     s.active = true;
     struct End {
         Session& s;
