@@ -35,6 +35,11 @@
 //               rgb(round % 256, 100 + round / 256, 200), then 50 ms outside the kit; after each
 //               change, appends "round steady-clock-ns" to the file KITDEMO_TIMES names, the
 //               time taken just after the change was made
+//     typing    every 10 ms prints "typed C" for each character typed() gives (its CP1251 code)
+//               and "wheel N" for each wheel() that is not 0
+//     sound f   prints "played 1" or "played 0" for playSound(f), then draws as usual
+//     clock     prints "clock A B S": now() before and after sleep(100), and the milliseconds
+//               the process's own steady clock counted around them, then draws as usual
 #include <cctype>
 #include <chrono>
 #include <thread>
@@ -173,6 +178,29 @@ int main(int argc, char** argv) {
             drawkit::rectangle(x, 100, x + 10, 110);
             if (pauses) drawkit::sleep(0);
         }
+    }
+    if (std::strcmp(mode, "typing") == 0) {
+        drawkit::setTextCursor(false);
+        for (;;) {
+            for (int c; (c = drawkit::typed()) != 0;) std::printf("typed %d\n", c);
+            if (const int steps = drawkit::wheel()) std::printf("wheel %d\n", steps);
+            std::fflush(stdout);
+            drawkit::sleep(10);
+        }
+    }
+    if (std::strcmp(mode, "sound") == 0) {
+        std::printf("played %d\n", int(drawkit::playSound(next + 1 < argc ? argv[next + 1] : nullptr)));
+        std::fflush(stdout);
+    }
+    if (std::strcmp(mode, "clock") == 0) {
+        const auto began = std::chrono::steady_clock::now();
+        const double before = drawkit::now();
+        drawkit::sleep(100);
+        const double after = drawkit::now();
+        const double steady =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
+        std::printf("clock %.3f %.3f %.3f\n", before, after, steady);
+        std::fflush(stdout);
     }
     if (std::strcmp(mode, "mouse") == 0) {
         drawkit::setTextCursor(false);

@@ -286,9 +286,10 @@ extern "C" short drawkit_GetAsyncKeyState(int vk);
 // The key's state: 0x8000 while it is down, plus 0x0001 if it went down since the previous
 // query of the same key. Keys count only while the drawing window has the keyboard focus; when
 // it loses the focus every key is up, and no press from before counts after it. The mouse
-// buttons are keys VK_LBUTTON, VK_RBUTTON and VK_MBUTTON: a press over the drawing window counts
-// while the window has the focus, and the button is down until it is let go, wherever the
-// pointer is then. Codes outside 1 to 255 are always 0.
+// buttons are keys VK_LBUTTON, VK_RBUTTON and VK_MBUTTON (the side buttons VK_XBUTTON1 and
+// VK_XBUTTON2): a press over the drawing window counts while the window has the focus, and so
+// does the press that gives it the focus; the button is down until it is let go, wherever the
+// pointer is then. A press over another window never counts. Codes outside 1 to 255 are always 0.
 // A program that does nothing but query keys is waiting for one: after 100 queries in a row
 // with no other kit call between them, each further query first waits 4 ms.
 short GetAsyncKeyState(int vk);

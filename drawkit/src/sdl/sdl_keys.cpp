@@ -11,6 +11,7 @@ int vkOf(SDL_Scancode code) {
     if (code >= SDL_SCANCODE_A && code <= SDL_SCANCODE_Z) return 'A' + (code - SDL_SCANCODE_A);
     if (code >= SDL_SCANCODE_1 && code <= SDL_SCANCODE_9) return '1' + (code - SDL_SCANCODE_1);
     if (code >= SDL_SCANCODE_F1 && code <= SDL_SCANCODE_F12) return VK_F1 + (code - SDL_SCANCODE_F1);
+    if (code >= SDL_SCANCODE_F13 && code <= SDL_SCANCODE_F24) return VK_F13 + (code - SDL_SCANCODE_F13);
     if (code >= SDL_SCANCODE_KP_1 && code <= SDL_SCANCODE_KP_9) return VK_NUMPAD0 + 1 + (code - SDL_SCANCODE_KP_1);
     switch (code) {
         case SDL_SCANCODE_0: return '0';
@@ -48,6 +49,19 @@ int vkOf(SDL_Scancode code) {
         case SDL_SCANCODE_LGUI: return VK_LWIN;
         case SDL_SCANCODE_RGUI: return VK_RWIN;
         case SDL_SCANCODE_APPLICATION: return VK_APPS;
+        case SDL_SCANCODE_PRINTSCREEN: return VK_SNAPSHOT;
+        case SDL_SCANCODE_SEMICOLON: return VK_OEM_1;
+        case SDL_SCANCODE_EQUALS: return VK_OEM_PLUS;
+        case SDL_SCANCODE_COMMA: return VK_OEM_COMMA;
+        case SDL_SCANCODE_MINUS: return VK_OEM_MINUS;
+        case SDL_SCANCODE_PERIOD: return VK_OEM_PERIOD;
+        case SDL_SCANCODE_SLASH: return VK_OEM_2;
+        case SDL_SCANCODE_GRAVE: return VK_OEM_3;
+        case SDL_SCANCODE_LEFTBRACKET: return VK_OEM_4;
+        case SDL_SCANCODE_BACKSLASH: return VK_OEM_5;
+        case SDL_SCANCODE_RIGHTBRACKET: return VK_OEM_6;
+        case SDL_SCANCODE_APOSTROPHE: return VK_OEM_7;
+        case SDL_SCANCODE_NONUSBACKSLASH: return VK_OEM_102;
         default: return 0;
     }
 }
@@ -57,6 +71,8 @@ int vkOfButton(Uint8 button) {
         case SDL_BUTTON_LEFT: return VK_LBUTTON;
         case SDL_BUTTON_RIGHT: return VK_RBUTTON;
         case SDL_BUTTON_MIDDLE: return VK_MBUTTON;
+        case SDL_BUTTON_X1: return VK_XBUTTON1;
+        case SDL_BUTTON_X2: return VK_XBUTTON2;
         default: return 0;
     }
 }

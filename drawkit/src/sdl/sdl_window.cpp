@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "core/cp1251.h"
 #include "core/platform.h"
+#include "sdl/sdl_audio.h"
 #include "sdl/sdl_dialog.h"
 #include "sdl/sdl_keys.h"
 #include "sdl/sdl_video.h"
@@ -38,6 +40,7 @@ class SdlPlatform final : public Platform {
     }
     void show() override {
         SDL_ShowWindow(window_);
+        SDL_StartTextInput();  // typed text comes as SDL_TEXTINPUT from here on
         shown_ = true;
     }
 
@@ -48,9 +51,21 @@ class SdlPlatform final : public Platform {
     Answer ask(const Question& question, std::string& error) override;
     void cancelAsk() override;
     void showFailure(const Question& failure) override { showFailureDialog(failure.title, failure.text); }
+    bool playSound(const Sound* sound, std::string& error) override { return audio_.play(sound, error); }
 
   private:
     void handle(const SDL_Event& event);
+    void button(const SDL_MouseButtonEvent& event);
+    void focusGained();
+
+    // A press over the window while it had no keyboard focus: it counts if the focus comes soon
+    // after, as when the window manager gives the focus to the window clicked.
+    struct Click {
+        int vk = 0;
+        Uint32 at = 0;
+        bool released = false;
+    };
+    static constexpr Uint32 kFocusClickMs = 500;
 
     WindowEvents* events_ = nullptr;
     SDL_Window* window_ = nullptr;
@@ -66,6 +81,8 @@ class SdlPlatform final : public Platform {
     bool direct_ = false;
     SDL_Surface* shownSurface_ = nullptr;  // a new surface holds no frame yet
     std::vector<std::uint32_t> frame_;
+    Click click_;
+    SdlAudio audio_;
 };
 
 std::string SdlPlatform::start(int width, int height, bool centred, const std::string& title,
@@ -128,16 +145,43 @@ void SdlPlatform::wait(std::chrono::steady_clock::duration timeout) {
     while (SDL_PollEvent(&event)) handle(event);
 }
 
+// Enter, Backspace, Tab and Escape as typed characters: SDL's text input leaves out control
+// characters.
+char32_t typedOf(SDL_Scancode code) {
+    switch (code) {
+        case SDL_SCANCODE_RETURN: case SDL_SCANCODE_KP_ENTER: return 13;
+        case SDL_SCANCODE_BACKSPACE: return 8;
+        case SDL_SCANCODE_TAB: return 9;
+        case SDL_SCANCODE_ESCAPE: return 27;
+        default: return 0;
+    }
+}
+
 void SdlPlatform::handle(const SDL_Event& event) {
     switch (event.type) {
         case SDL_KEYDOWN:
-        case SDL_KEYUP: events_->key(vkOf(event.key.keysym.scancode), event.type == SDL_KEYDOWN); break;
-        // Buttons count as keys do: only while the window has the keyboard.
-        case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP:
-            if (event.button.which != SDL_TOUCH_MOUSEID && SDL_GetKeyboardFocus() == window_)
-                events_->key(vkOfButton(event.button.button), event.type == SDL_MOUSEBUTTONDOWN);
+        case SDL_KEYUP:
+            events_->key(vkOf(event.key.keysym.scancode), event.type == SDL_KEYDOWN);
+            // Held, they repeat, as typed keys do.
+            if (event.type == SDL_KEYDOWN && event.key.windowID == SDL_GetWindowID(window_))
+                if (const char32_t c = typedOf(event.key.keysym.scancode)) events_->typed(c);
             break;
+        case SDL_TEXTINPUT:
+            if (event.text.windowID == SDL_GetWindowID(window_))
+                for (const char32_t c : decodeUtf8(event.text.text, SDL_strlen(event.text.text))) events_->typed(c);
+            break;
+        case SDL_MOUSEWHEEL:
+            if (event.wheel.which != SDL_TOUCH_MOUSEID && event.wheel.windowID == SDL_GetWindowID(window_)) {
+#if SDL_VERSION_ATLEAST(2, 0, 18)
+                double steps = event.wheel.preciseY;
+#else
+                double steps = event.wheel.y;
+#endif
+                events_->wheel(event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -steps : steps);
+            }
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: button(event.button); break;
         case SDL_MOUSEMOTION:
             if (event.motion.which != SDL_TOUCH_MOUSEID)
                 events_->pointer(event.motion.x, event.motion.y, SDL_GetMouseFocus() == window_);
@@ -147,6 +191,7 @@ void SdlPlatform::handle(const SDL_Event& event) {
             switch (event.window.event) {
                 case SDL_WINDOWEVENT_CLOSE: events_->closeAsked(); break;
                 case SDL_WINDOWEVENT_FOCUS_LOST: events_->focusLost(); break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED: focusGained(); break;
                 case SDL_WINDOWEVENT_LEAVE: events_->pointer(0, 0, false); break;
                 case SDL_WINDOWEVENT_EXPOSED:
                 case SDL_WINDOWEVENT_SHOWN:
@@ -159,6 +204,29 @@ void SdlPlatform::handle(const SDL_Event& event) {
             break;
         default: break;
     }
+}
+
+// Buttons count as keys do: while the window has the keyboard, and the press that gives it the
+// keyboard; a press over it that no focus follows counts for nothing.
+void SdlPlatform::button(const SDL_MouseButtonEvent& event) {
+    if (event.which == SDL_TOUCH_MOUSEID || event.windowID != SDL_GetWindowID(window_)) return;
+    const int vk = vkOfButton(event.button);
+    const bool down = event.type == SDL_MOUSEBUTTONDOWN;
+    if (SDL_GetKeyboardFocus() == window_) {
+        events_->key(vk, down);
+    } else if (down) {
+        click_ = {vk, SDL_GetTicks(), false};
+    } else if (vk == click_.vk) {
+        click_.released = true;
+    }
+}
+
+void SdlPlatform::focusGained() {
+    const Click click = click_;
+    click_ = {};
+    if (!click.vk || SDL_GetTicks() - click.at > kFocusClickMs) return;
+    events_->key(click.vk, true);
+    if (click.released) events_->key(click.vk, false);
 }
 
 Surface SdlPlatform::surface() {
