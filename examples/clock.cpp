@@ -1,5 +1,6 @@
 // An analogue clock of the local time: a face of lines, numbers placed by their text size, an arc
-// that fills with the seconds, and the time as text below. Hold Escape to end.
+// that fills with the seconds, and the time as text below, drawn on a steady beat of 200 ms.
+// Hold Escape to end.
 #include <drawkit/drawkit.h>
 
 #include <cmath>
@@ -69,7 +70,8 @@ void draw(const State& s) {
     drawkit::setTextSize(28);
     drawkit::setOutline(0x00A0FF, 1);
     drawkit::text(kCx - drawkit::textSize(digits).width / 2.0, 355, digits);
-    drawkit::sleep(200);
+    // To the next multiple of 200 ms on the kit's clock, however long the drawing took.
+    drawkit::sleep(200 - int(std::fmod(drawkit::now(), 200)));
 }
 
 int main() {

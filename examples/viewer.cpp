@@ -45,4 +45,5 @@ int main(int argc, char** argv) {
     State s;
     init(s, argc, argv);
     while (update(s)) draw(s);
+    return 0;  // built with main renamed for the tests, it is an ordinary function then
 }

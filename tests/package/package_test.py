@@ -124,7 +124,7 @@ class Packages(unittest.TestCase):
                   f"usr/share/doc/{DEV}/changelog.gz", f"usr/share/doc/{DEV}/examples/square.cpp",
                   f"usr/share/doc/{DEV}/examples/square_test.cpp", f"usr/share/doc/{DEV}/examples/sketch.cpp",
                   f"usr/share/doc/{DEV}/examples/paint.cpp", f"usr/share/doc/{DEV}/examples/viewer.cpp",
-                  f"usr/share/doc/{DEV}/examples/clock.cpp",
+                  f"usr/share/doc/{DEV}/examples/clock.cpp", f"usr/share/doc/{DEV}/examples/typing.cpp",
                   f"usr/share/doc/{DEV}/examples/CMakeLists.txt"},
         }
         for package, wanted in expected.items():
