@@ -723,6 +723,10 @@ TEST(Canvas, ArcsWithoutAnAngleOrFarAwayAreSafe) {
         // The canvas deep inside an ellipse across the whole range: a slice covers a quarter.
         {"a quarter of an ellipse far past the canvas", [] { dk::pie(-1e9, -1e9, 1e9 + 1, 1e9 + 1, 270, 90); },
          [](int x, int y) { return x == 0 || y == 0 ? kGreen : kRed; }},
+        {"an arc of no sweep is a dot", [] { dk::arc(10, 10, 191, 141, 0, 0); },
+         [](int x, int y) { return x == 190 && y == 75 ? kGreen : kBlack; }},
+        {"a slice of no sweep is its radius", [] { dk::pie(10, 10, 191, 141, 360, -0.0); },
+         [](int x, int y) { return y == 75 && x >= 100 && x <= 190 ? kGreen : kBlack; }},
         {"a small box is all outline", [] { dk::arc(20, 30, 22, 60, 0, 10); },
          [](int x, int y) { return x >= 20 && x < 22 && y >= 30 && y < 60 ? kGreen : kBlack; }},
     };

@@ -121,9 +121,10 @@ void line(double x1, double y1, double x2, double y2);
 // ends, then outlines the slice, both radii and the curve, as the shapes above. A sweep of 360
 // or more either way is the whole ellipse (for pie, exactly what ellipse() draws); a sweep of 0
 // is a dot at the start (for pie, the one radius). Along the curve, pixels within half a pixel of
-// the outline's edge may fall either way, as for every curve. Nothing for a start that is not a
-// finite number or a sweep that is not a number. Boxes at most two pixels across are all
-// outline, as for ellipse(); empty boxes draw nothing.
+// the outline's edge may fall either way, as for every curve, and so may a few more near a
+// slice's corners (its centre and the curve's ends). Nothing for a start that is not a finite
+// number or a sweep that is not a number. Boxes at most two pixels across are all outline, as
+// for ellipse(); empty boxes draw nothing.
 void arc(double x1, double y1, double x2, double y2, double start, double sweep);
 void pie(double x1, double y1, double x2, double y2, double start, double sweep);
 
