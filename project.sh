@@ -35,8 +35,9 @@ WEB_PACKAGES=(emscripten cmake make patch libstb-dev fonts-dejavu-core)
 WEB_TEST_PACKAGES=(chromium nodejs)
 WEB_BUILD_DIR=${WEB_BUILD_DIR:-build-web}
 WEB_PORT=${WEB_PORT:-8022}
-# The fuzz targets: clang's libFuzzer (in libclang-rt) under ASan and UBSan, in a build of their own.
-FUZZ_PACKAGES=(clang libclang-rt-14-dev python3)
+# The fuzz targets: clang's libFuzzer (in libclang-rt) under ASan and UBSan, in a build of their own;
+# llvm's symbolizer names the functions and lines in a fault's report.
+FUZZ_PACKAGES=(clang libclang-rt-14-dev llvm-14 python3)
 FUZZ_BUILD_DIR=${FUZZ_BUILD_DIR:-build-fuzz}
 BUILD_DIR=${BUILD_DIR:-build}
 # Build and test jobs: JOBS, else CMake's own CMAKE_BUILD_PARALLEL_LEVEL, else every core.
