@@ -37,6 +37,9 @@
 //               time taken just after the change was made
 //     typing    every 10 ms prints "typed C" for each character typed() gives (its CP1251 code)
 //               and "wheel N" for each wheel() that is not 0
+//     posted    (Windows) as typing, while a thread of its own posts the drawing window WM_CHAR
+//               for "a", Ж, α, an emoji's two halves, Enter, Backspace, Tab, Escape, Ctrl+A's
+//               0x01 and "7", then WM_MOUSEWHEEL of +2 steps, and 300 ms later -1 and -3
 //     sound f   prints "played 1" or "played 0" for playSound(f), then draws as usual
 //     clock     prints "clock A B S": now() before and after sleep(100), and the milliseconds
 //               the process's own steady clock counted around them, then draws as usual
@@ -179,6 +182,25 @@ int main(int argc, char** argv) {
             if (pauses) drawkit::sleep(0);
         }
     }
+#ifdef _WIN32
+    if (std::strcmp(mode, "posted") == 0) {
+        std::thread([] {
+            HWND window = nullptr;
+            while (!window) {
+                window = FindWindowW(L"drawkit", nullptr);
+                Sleep(10);
+            }
+            for (const WPARAM c : {WPARAM('a'), WPARAM(0x0416), WPARAM(0x03B1), WPARAM(0xD83D), WPARAM(0xDE00),
+                                   WPARAM(13), WPARAM(8), WPARAM(9), WPARAM(27), WPARAM(1), WPARAM('7')})
+                PostMessageW(window, WM_CHAR, c, 1);
+            PostMessageW(window, WM_MOUSEWHEEL, MAKEWPARAM(0, 2 * WHEEL_DELTA), 0);
+            Sleep(300);
+            PostMessageW(window, WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(-WHEEL_DELTA)), 0);
+            PostMessageW(window, WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(-3 * WHEEL_DELTA)), 0);
+        }).detach();
+        mode = "typing";
+    }
+#endif
     if (std::strcmp(mode, "typing") == 0) {
         drawkit::setTextCursor(false);
         for (;;) {

@@ -12,6 +12,7 @@ import select
 import subprocess
 import sys
 import tempfile
+import wave
 import termios
 import time
 import unittest
@@ -208,6 +209,68 @@ class WineWindows(WineTest):
                     s = self.screen
                     kitdemo_mouse.check_the_mouse(self, s, s.window_of(p.proc.pid), p, factor, timeout=20)
                 stop_wine()
+
+    def test_posted_characters_and_wheel_turns_reach_typed_and_wheel(self):
+        # kitdemo's posted mode posts its own window WM_CHAR and WM_MOUSEWHEEL and prints what
+        # typed() and wheel() give.
+        with xwin.Program("wine", self.x.name, env=wine_env(self.x.name), args=(KITDEMO, "300", "200", "posted")) as p:
+            def numbers(prefix):
+                return [int(line.split()[1]) for line in p.output().decode("cp1251").splitlines()
+                        if line.startswith(prefix + " ")]
+            # Ж is 0xC6 in CP1251; α, the emoji's halves and Ctrl+A's 0x01 are dropped.
+            expected = [ord("a"), 0xC6, 13, 8, 9, 27, ord("7")]
+            xwin.wait_for(lambda: len(numbers("typed")) >= len(expected), 30)
+            xwin.wait_for(lambda: sum(numbers("wheel")) == -2, 30)
+            time.sleep(0.3)
+            self.assertEqual(numbers("typed"), expected)
+            self.assertEqual(sum(n for n in numbers("wheel") if n > 0), 2, "in WHEEL_DELTA units, away is positive")
+            self.assertIsNone(p.proc.poll())
+        stop_wine()
+
+    def test_a_sound_plays_or_says_why_and_a_text_is_refused(self):
+        # Whatever audio Wine has here: playSound is true, or false with one line that says
+        # there is no device; a text file is never a sound. The program goes on either way.
+        with tempfile.TemporaryDirectory() as folder:
+            sound = os.path.join(folder, "beep.wav")
+            with wave.open(sound, "wb") as f:
+                f.setnchannels(1)
+                f.setsampwidth(2)
+                f.setframerate(8000)
+                f.writeframes(bytes(range(256)) * 8)
+            text = os.path.join(folder, "text.wav")
+            with open(text, "w") as f:
+                f.write("not a sound\n")
+            for path, playable in ((sound, True), (text, False)):
+                with self.subTest(path=os.path.basename(path)), \
+                        xwin.Program("wine", self.x.name, env=wine_env(self.x.name),
+                                     args=(KITDEMO, "300", "200", "sound", path)) as p:
+                    xwin.wait_for(lambda: b"played" in p.output(), 30)
+                    played = b"played 1\n" in p.output()
+                    told = [l for l in p.errors().decode(errors="replace").splitlines() if "cannot play" in l]
+                    if played:
+                        self.assertTrue(playable)
+                        self.assertEqual(told, [])
+                    else:
+                        self.assertEqual(len(told), 1, told)
+                        self.assertIn("no audio device" if playable else "not a WAV sound", told[0])
+                    w = self.screen.window_of(p.proc.pid)
+                    xwin.wait_for(lambda: self.screen.grab(w).count((0, 128, 0)) > 0, 30)
+                    self.assertIsNone(p.proc.poll())
+                stop_wine()
+
+    def test_the_click_on_an_unfocused_window_counts(self):
+        with xwin.Program("wine", self.x.name, env=wine_env(self.x.name), args=(KITDEMO, "300", "200", "mouse")) as p:
+            s = self.screen
+            w = s.window_of(p.proc.pid)
+            s.d.set_input_focus(xwin.X.NONE, xwin.X.RevertToNone, xwin.X.CurrentTime)
+            s.d.sync()
+            s.move_pointer(w, 150, 100)
+            xwin.wait_for(lambda: b"pointer 150 100 over" in p.output(), 30)
+            time.sleep(0.3)
+            s.button(1, True)
+            s.button(1, False)
+            xwin.wait_for(lambda: b"press 1\n" in p.output(), 10)
+        stop_wine()
 
     def test_f12_saves_what_the_window_shows_and_still_counts_as_a_key(self):
         # As on Linux: the picture with the console's text over it, in the working folder.

@@ -289,6 +289,10 @@ void WindowThread::pointer(int x, int y, bool over) {
 
 void WindowThread::typed(char32_t codePoint) {
     if (asking_) return;  // the question has the keyboard
+    // Of the control characters, only the console's keys: Ctrl with a letter types nothing.
+    const bool console = codePoint == 8 || codePoint == 9 || codePoint == 13 || codePoint == 27;
+    if (codePoint < 32 && !console) return;
+    if (codePoint == 127) return;  // Ctrl+Backspace on some systems
     kit().typed.push(cp1251Of(codePoint));
 }
 

@@ -19,6 +19,7 @@
 #include "win32/win32_keys.h"
 #include "win32/win32_screen.h"
 #include "win32/win32_menu.h"
+#include "win32/win32_sound.h"
 #include "windows/text.h"
 
 namespace drawkit {
@@ -73,6 +74,7 @@ class Win32Platform final : public Platform {
         MessageBoxW(nullptr, utf16FromUtf8(failure.text).c_str(), utf16FromUtf8(failure.title).c_str(),
                     MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
     }
+    bool playSound(const Sound* sound, std::string& error) override { return sound_.play(sound, error); }
     void stdoutBegins() override { menu_.makeConsole(utf16FromUtf8(title_)); }
     void stdoutText(const char* bytes, std::size_t size) override { menu_.console().mirror(bytes, size); }
 
@@ -93,6 +95,7 @@ class Win32Platform final : public Platform {
     std::vector<std::uint32_t> frame_;  // the picture as shown: canvas and console
     KeyMask keys_;
     SystemMenu menu_;
+    Win32Sound sound_;
     // The close question's box while it is open, and whether the question is to end unanswered;
     // cancelAsk() comes from another thread.
     std::mutex boxLock_;
@@ -186,6 +189,10 @@ LRESULT Win32Platform::handle(HWND hwnd, UINT message, WPARAM w, LPARAM l) {
             if (w != VK_F12) break;
             events_->key(VK_F12, message == WM_KEYDOWN);
             return 0;
+        // Typed text as UTF-16 units, Enter, Backspace, Tab and Escape included; the halves of a
+        // surrogate pair stand for characters CP1251 has not, and the core drops them.
+        case WM_CHAR: events_->typed(char32_t(w & 0xFFFF)); return 0;
+        case WM_MOUSEWHEEL: events_->wheel(GET_WHEEL_DELTA_WPARAM(w) / double(WHEEL_DELTA)); return 0;
         case WM_SYSCOMMAND:
             if (menu_.command(w)) return 0;
             break;

@@ -1,0 +1,28 @@
+#include "win32/win32_sound.h"
+
+#include "windows/gdi.h"  // <windows.h> first
+
+#include <mmsystem.h>
+
+#include "core/wav.h"
+
+namespace drawkit {
+
+Win32Sound::~Win32Sound() { PlaySoundW(nullptr, nullptr, 0); }
+
+bool Win32Sound::play(const Sound* sound, std::string& error) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    // Stopping first, and waiting for it, frees the memory the system plays from.
+    PlaySoundW(nullptr, nullptr, 0);
+    playing_.clear();
+    if (!sound) return true;
+    playing_ = encodeWav(*sound);
+    if (!PlaySoundW(reinterpret_cast<LPCWSTR>(playing_.data()), nullptr, SND_MEMORY | SND_ASYNC | SND_NODEFAULT)) {
+        playing_.clear();
+        error = "no audio device (the system plays no sound)";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace drawkit
