@@ -8,8 +8,9 @@
 #   ./project.sh windows [test]              cross-builds the .exe files (and tests them under Wine)
 #   ./project.sh package                     makes the Debian packages in the build folder, and the
 #                                            Windows installer and zips in build-windows
-#   ./project.sh web [build]                 builds the programs' web pages in build-web and serves
-#                                            them on http://127.0.0.1:8022/ (WEB_PORT), or only builds
+#   ./project.sh web [build]                 builds the programs' and examples' web pages and their
+#                                            gallery in build-web and serves them on
+#                                            http://127.0.0.1:8022/ (WEB_PORT), or only builds
 #   ./project.sh sanitize                    runs the Linux suite whole under ASan with UBSan (in
 #                                            build-asan), then under TSan (build-tsan)
 #   ./project.sh fuzz [seconds]              builds the fuzz targets in build-fuzz and runs each for
@@ -143,7 +144,8 @@ case "${1:-run}" in
     fi
     ;;
   web)
-    # build-web/index.html, driftpad.html and quadbounce.html: static files any web server serves.
+    # build-web/index.html (the gallery) and a page for each program and example: static files any
+    # web server serves.
     install_missing "${WEB_PACKAGES[@]}"
     build_web
     [ "${2:-}" != build ] || exit 0

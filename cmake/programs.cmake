@@ -12,6 +12,11 @@ function(drawkit_install_program program description)
   else()
     install(TARGETS ${program} RUNTIME DESTINATION games COMPONENT programs)
   endif()
+  # A page is its .html with the .js and .wasm beside it.
+  if(EMSCRIPTEN)
+    install(FILES $<TARGET_FILE_DIR:${program}>/${program}.js $<TARGET_FILE_DIR:${program}>/${program}.wasm
+      DESTINATION games COMPONENT programs)
+  endif()
 endfunction()
 
 # drawkit_cp1251_texts(<target>): the target's string literals are CP1251 bytes, its sources UTF-8.

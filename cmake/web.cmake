@@ -91,34 +91,96 @@ ExternalProject_Add(web_cairo URL ${CAIRO_URL} URL_HASH ${CAIRO_HASH} ${WEB_PROJ
   INSTALL_COMMAND ${WEB_MAKE} -C src install
   BUILD_BYPRODUCTS ${WEB_L}/libcairo.a)
 
-# What the kit compiles and links against.
+# What the kit compiles and links against; installed with the kit (drawkit_install_web_kit) into
+# the kit's own folder of libraries.
+include(GNUInstallDirs)
+set(DRAWKIT_WEB_LIBDIR ${CMAKE_INSTALL_LIBDIR}/drawkit-web)
+set(DRAWKIT_WEB_DATADIR ${CMAKE_INSTALL_DATADIR}/drawkit-web)
+set(DRAWKIT_WEB_ARCHIVES libcairo.a libpng16.a libz.a libfreetype.a libpixman-1.a)
 add_library(drawkit_web_libraries INTERFACE)
 add_dependencies(drawkit_web_libraries web_cairo)
-target_include_directories(drawkit_web_libraries INTERFACE ${WEB_I} ${WEB_I}/cairo ${WEB_I}/freetype2)
-target_link_libraries(drawkit_web_libraries INTERFACE ${WEB_L}/libcairo.a ${WEB_L}/libpng16.a ${WEB_L}/libz.a
-  ${WEB_L}/libfreetype.a ${WEB_L}/libpixman-1.a)
+set_target_properties(drawkit_web_libraries PROPERTIES EXPORT_NAME web_libraries)
+target_include_directories(drawkit_web_libraries INTERFACE
+  $<BUILD_INTERFACE:${WEB_I}> $<BUILD_INTERFACE:${WEB_I}/cairo> $<BUILD_INTERFACE:${WEB_I}/freetype2>)
+foreach(archive IN LISTS DRAWKIT_WEB_ARCHIVES)
+  target_link_libraries(drawkit_web_libraries INTERFACE
+    $<BUILD_INTERFACE:${WEB_L}/${archive}> $<INSTALL_INTERFACE:$<INSTALL_PREFIX>/${DRAWKIT_WEB_LIBDIR}/${archive}>)
+endforeach()
+
+include(${PROJECT_SOURCE_DIR}/drawkit/drawkit-web-page.cmake)
 
 # The pages beside each other at the build folder's top: driftpad.html, its .js and .wasm.
 set(CMAKE_EXECUTABLE_SUFFIX ".html")
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+
+# The page's own files: its scripts and template, and the kit's font.
+set(DRAWKIT_WEB_SOURCE ${PROJECT_SOURCE_DIR}/drawkit/src/web)
+set(DRAWKIT_WEB_PAGE_FILES web_library.js web_pre.js page.html)
+find_file(DRAWKIT_WEB_FONT DejaVuSansMono.ttf PATHS /usr/share/fonts/truetype/dejavu NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
 
 # What every page links with: ASYNCIFY for the waits (the one import that waits is the page's);
 # emulated function pointer casts, since Cairo 1.16 calls its spline callbacks through pointers
 # cast to another type, which WebAssembly traps on; main called by the page (web_pre.js), and
 # the runtime's exit that tells the page the exit code; the page's JavaScript and template (the
 # HTML minifier of emscripten 3.1.6 fails, so it goes as written); the kit's font inside the
-# page's files.
+# page's files. The files are the source tree's in the build and the installed ones after.
 function(drawkit_web_page_options target)
-  set(web ${PROJECT_SOURCE_DIR}/drawkit/src/web)
-  find_file(DRAWKIT_WEB_FONT DejaVuSansMono.ttf PATHS /usr/share/fonts/truetype/dejavu NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+  set(installed $<INSTALL_PREFIX>/${DRAWKIT_WEB_DATADIR})
+  foreach(file IN LISTS DRAWKIT_WEB_PAGE_FILES)
+    set(${file} "$<BUILD_INTERFACE:${DRAWKIT_WEB_SOURCE}/${file}>$<INSTALL_INTERFACE:${installed}/${file}>")
+  endforeach()
+  set(font "$<BUILD_INTERFACE:${DRAWKIT_WEB_FONT}>$<INSTALL_INTERFACE:${installed}/DejaVuSansMono.ttf>")
   target_link_options(${target} INTERFACE
     -sASYNCIFY -sASYNCIFY_IMPORTS=drawkit_page_wait -sASYNCIFY_STACK_SIZE=65536 -sEMULATE_FUNCTION_POINTER_CASTS
     -sENVIRONMENT=web -sMINIFY_HTML=0 -sALLOW_MEMORY_GROWTH -sEXIT_RUNTIME -sINVOKE_RUN=0
     -sEXPORTED_FUNCTIONS=_main,_drawkit_page_stdout,_drawkit_page_stdout_log,_drawkit_page_exit
     -sEXPORTED_RUNTIME_METHODS=ccall
-    "SHELL:--js-library ${web}/web_library.js" "SHELL:--pre-js ${web}/web_pre.js"
-    "SHELL:--shell-file ${web}/page.html" "SHELL:--embed-file ${DRAWKIT_WEB_FONT}@/fonts/DejaVuSansMono.ttf")
+    "SHELL:--js-library ${web_library.js}" "SHELL:--pre-js ${web_pre.js}"
+    "SHELL:--shell-file ${page.html}" "SHELL:--embed-file ${font}@/fonts/DejaVuSansMono.ttf")
   set_property(TARGET ${target} APPEND PROPERTY INTERFACE_LINK_DEPENDS
-    ${web}/web_library.js ${web}/web_pre.js ${web}/page.html)
-  configure_file(${web}/index.html ${CMAKE_BINARY_DIR}/index.html COPYONLY)
+    ${web_library.js} ${web_pre.js} ${page.html})
+endfunction()
+
+# The web kit installed (cmake --install): the kit's library and the libraries it draws with, in
+# the CMake package's export as drawkit::drawkit and drawkit::web_libraries; the page's files.
+function(drawkit_install_web_kit target)
+  install(TARGETS ${target} drawkit_web_libraries EXPORT drawkit-targets
+    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dev)
+  list(TRANSFORM DRAWKIT_WEB_ARCHIVES PREPEND ${WEB_L}/ OUTPUT_VARIABLE archives)
+  install(FILES ${archives} DESTINATION ${DRAWKIT_WEB_LIBDIR} COMPONENT dev)
+  list(TRANSFORM DRAWKIT_WEB_PAGE_FILES PREPEND ${DRAWKIT_WEB_SOURCE}/ OUTPUT_VARIABLE files)
+  install(FILES ${files} ${DRAWKIT_WEB_FONT} DESTINATION ${DRAWKIT_WEB_DATADIR} COMPONENT dev)
+endfunction()
+
+# The gallery (build-web/index.html): every program and every example that needs no command line
+# as a page, each with its line under the frame, listed with the README's picture of it (drawn by
+# the headless kit: ./project.sh pictures) and what it shows. Each entry: the page's name, its
+# source ("" for the programs, built in their own folders), what it shows, and its hint (no
+# semicolons: the entries are CMake lists).
+function(drawkit_web_gallery)
+  set(entries
+    "driftpad||a keyboard steering trainer: an ellipse drifts and leaves a trail while Ctrl is held.|Hold Ctrl to drift: the arrows steer, the Windows keys grow and shrink the ellipse, Shift raises the level, Enter starts again."
+    "quadbounce||four bouncing corners of a shape, with the cursor's mark.|Nothing to press: the corners bounce by themselves. The close button ends it."
+    "square|examples/square.cpp|a green square crossing the window, and a line of text over it.|Nothing to press: the square crosses by itself. Hold Escape to end."
+    "sketch|examples/sketch.cpp|lines drawn with the mouse.|Hold the left button and move to draw. Click the right one to start again, hold Escape to end."
+    "paint|examples/paint.cpp|painting with the mouse in four colours.|Hold the left button to paint. Keys 1 to 4 choose the colour, the right button starts again, S saves, Escape ends."
+    "clock|examples/clock.cpp|an analogue clock of the local time, of lines, an arc and text.|Nothing to press: it shows the time. Hold Escape to end.")
+  set(items "")
+  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/gallery)
+  foreach(entry IN LISTS entries)
+    string(REPLACE "|" ";" entry "${entry}")
+    list(GET entry 0 name)
+    list(GET entry 1 source)
+    list(GET entry 2 shows)
+    list(GET entry 3 hint)
+    if(source)
+      add_executable(${name} ${PROJECT_SOURCE_DIR}/${source})
+      target_link_libraries(${name} PRIVATE drawkit::drawkit)
+    endif()
+    drawkit_add_web_page(${name} HINT "${hint}")
+    configure_file(${PROJECT_SOURCE_DIR}/docs/${name}.png ${CMAKE_BINARY_DIR}/gallery/${name}.png COPYONLY)
+    string(APPEND items "  <li><a href=\"${name}.html\"><img src=\"gallery/${name}.png\" alt=\"${name}\"></a>\n"
+      "    <p><a href=\"${name}.html\">${name}</a>: ${shows}</p><p class=\"keys\">${hint}</p></li>\n")
+  endforeach()
+  configure_file(${DRAWKIT_WEB_SOURCE}/index.html ${CMAKE_BINARY_DIR}/index.html @ONLY)
 endfunction()

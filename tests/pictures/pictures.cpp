@@ -1,5 +1,5 @@
-// pictures: draws the README's pictures of both programs and of the picture examples through
-// headless runs.
+// pictures: draws the README's pictures of both programs and of the picture examples, and the web
+// gallery's of the other examples, through headless runs.
 //     pictures OUTPUT_DIRECTORY
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +9,8 @@
 
 int driftpad_main();
 int quadbounce_main();
+int square_main();
+int sketch_main();
 int paint_main();
 int viewer_main(int argc, char** argv);
 int clock_main();
@@ -75,6 +77,30 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "pictures: %s\n", error.c_str());
         return 1;
     }
+
+    // square: its 60th frame, the square a third of the way across.
+    int shown = 0;
+    hl::Config crossing;
+    crossing.onCall = [&shown](const hl::Call& call) {
+        if (call.op == drawkit::Op::sleep && ++shown == 60) hl::stop();
+    };
+    hl::run(square_main, crossing);
+    if (!save(dir + "/square.png")) return 1;
+
+    // sketch: a zigzag, then a line below it, drawn with the left button held.
+    int step = -1;
+    hl::Config sketching;
+    sketching.pointer = [&step]() -> drawkit::Pointer {
+        ++step;
+        if (step < 120) return {40 + 3 * step, 60 + (step % 40 < 20 ? 6 * (step % 20) : 120 - 6 * (step % 20)), true};
+        if (step == 240) hl::stop();
+        return {60 + 2 * (step - 120), 240, true};
+    };
+    sketching.keys = [&step](int vk) -> std::uint16_t {
+        return vk == VK_LBUTTON && step != 119 && step != 120 ? 0x8000 : 0;
+    };
+    hl::run(sketch_main, sketching);
+    if (!save(dir + "/sketch.png")) return 1;
 
     // paint: three strokes, a wave in red, a loop in green and a line in blue, one frame (one
     // pointer query) a step.

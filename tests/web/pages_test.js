@@ -442,6 +442,29 @@ const cases = {
     keepsTo(late, 50, 1 / 5, 150, 'questions asked later than 50 ms after the click');
   },
 
+  // The gallery links every program and example that needs no command line, each with its
+  // picture and the line its page shows under the frame; each page loads and draws its first
+  // frame without an error.
+  async the_gallery_links_every_page_and_each_draws(session) {
+    const index = await session.browser.newPage();
+    index.on('pageerror', message => session.errors.push(message));
+    await index.goto(`http://127.0.0.1:${session.server.address().port}/index.html`);
+    await index.waitForFunction(() => [...document.images].every(i => i.complete), {timeout: 5000});
+    const entries = await index.evaluate(() => [...document.querySelectorAll('li')].map(li => ({
+      page: li.querySelector('a').getAttribute('href'), picture: li.querySelector('img').naturalWidth,
+      keys: li.querySelector('.keys').textContent})));
+    assert.deepStrictEqual(entries.map(e => e.page),
+                           ['driftpad', 'quadbounce', 'square', 'sketch', 'paint', 'clock'].map(n => `${n}.html`));
+    for (const {page: link, picture: width, keys} of entries) {
+      assert.ok(width > 0, `${link}: its picture loads`);
+      const page = await open(session, link.replace(/\.html$/, ''));
+      assert.strictEqual(await page.evaluate(() => document.getElementById('hint').textContent), keys,
+                         `${link}: the line under the frame is the gallery's`);
+      await page.close();
+    }
+    assert.match(entries[0].keys, /Ctrl/, 'driftpad\'s page says Ctrl starts it');
+  },
+
   // A viewport smaller than the canvas shows the whole frame, the canvas shrunk by the kit's rule.
   async a_small_viewport_shows_the_whole_frame(session) {
     const page = await open(session, 'quadbounce', {width: 640, height: 480});

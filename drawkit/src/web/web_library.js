@@ -140,6 +140,8 @@ mergeInto(LibraryManager.library, {
     document.title = text;
     DK.element('title').textContent = text;
     DK.element('dialog-title').textContent = text;
+    // The program's line under the frame (drawkit_add_web_page's HINT).
+    DK.element('hint').textContent = Module['drawkitHint'] || '';
     DK.context = canvas.getContext('2d');
     if (!DK.listened) {
       DK.listen();
@@ -162,10 +164,13 @@ mergeInto(LibraryManager.library, {
     var win = DK.element('window');
     var canvas = DK.element('canvas');
     var outer = win.getBoundingClientRect(), inner = canvas.getBoundingClientRect();
-    // The page's padding round the frame, and the status line below it, count as frame.
+    // The page's padding round the frame, and the hint and status lines below it, count as frame.
     var pad = parseFloat(getComputedStyle(document.body).paddingLeft) || 0;
-    var status = DK.element('status');
-    var below = status.offsetHeight + (parseFloat(getComputedStyle(status).marginTop) || 0);
+    var below = 0;
+    ['hint', 'status'].forEach(function (id) {
+      var line = DK.element(id);
+      if (line.offsetHeight) below += line.offsetHeight + (parseFloat(getComputedStyle(line).marginTop) || 0);
+    });
     HEAP32[usableWidth >> 2] = Math.floor(document.documentElement.clientWidth * r);
     HEAP32[usableHeight >> 2] = Math.floor(document.documentElement.clientHeight * r);
     HEAP32[frame >> 2] = Math.ceil((inner.left - outer.left + pad) * r);

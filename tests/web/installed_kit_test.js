@@ -1,0 +1,61 @@
+// The installed web kit: `cmake --install` of the web build into a fresh prefix, a program outside
+// the tree (outside/) configured with emcmake against it and built, and its page in headless
+// Chromium: it draws, prints to the console and shows its exit code.
+//     node installed_kit_test.js   (WEB_BUILD: the web build folder; WORK: a scratch folder)
+'use strict';
+const assert = require('assert');
+const fs = require('fs');
+const path = require('path');
+const {spawnSync} = require('child_process');
+
+const work = process.env.WORK;
+const prefix = path.join(work, 'prefix'), build = path.join(work, 'build');
+
+function run(command, args) {
+  const env = {...process.env, NODE_PATH: '/usr/share/nodejs'};
+  const result = spawnSync(command, args, {encoding: 'utf8', env});
+  assert.strictEqual(result.status, 0, `${command} ${args.join(' ')}:\n${result.stdout}${result.stderr}`);
+}
+
+async function main() {
+  fs.rmSync(work, {recursive: true, force: true});
+  run('cmake', ['--install', process.env.WEB_BUILD, '--prefix', prefix]);
+  // Nothing of the build tree is needed once installed.
+  const config = fs.readFileSync(path.join(prefix, 'lib/cmake/drawkit/drawkit-targets.cmake'), 'utf8');
+  assert.ok(!config.includes(path.resolve(process.env.WEB_BUILD)) && !config.includes(path.resolve(__dirname, '../..')),
+            'the installed package names no folder of the build or the sources');
+  run('emcmake', ['cmake', '-S', path.join(__dirname, 'outside'), '-B', build, '-DCMAKE_BUILD_TYPE=Release',
+                  `-Ddrawkit_DIR=${path.join(prefix, 'lib/cmake/drawkit')}`]);
+  run('cmake', ['--build', build]);
+  for (const file of ['outside.html', 'outside.js', 'outside.wasm'])
+    assert.ok(fs.existsSync(path.join(build, file)), `${file} made`);
+
+  process.env.WEB_BUILD = build;
+  const {serve, open, picture, sleep} = require('./pages_test.js');
+  const cdp = require('./cdp.js');
+  const session = {server: await serve(), console: [], errors: []};
+  session.browser = await cdp.launch();
+  try {
+    const page = await open(session, 'outside');
+    const rgba = await picture(page);
+    const at = (x, y) => [...rgba.subarray((y * 320 + x) * 4, (y * 320 + x) * 4 + 4)];
+    assert.deepStrictEqual([at(40, 100), at(160, 100), at(280, 100)],
+                           [[255, 0, 0, 255], [0, 0, 0, 255], [0, 0, 255, 255]], 'red left, black between, blue right');
+    await page.waitForFunction(() => document.body.dataset.exitCode !== undefined, {timeout: 5000});
+    assert.strictEqual(await page.evaluate(() => document.body.dataset.exitCode), '3');
+    assert.match(await page.evaluate(() => document.getElementById('status').textContent), /exit code 3\b/);
+    assert.ok(session.console.some(m => m.type === 'log' && m.text === 'drawn outside the tree'),
+              `the program's line in the console: ${session.console.map(m => m.text).join(' | ')}`);
+    const problems = session.errors.concat(session.console.filter(m => m.type === 'error').map(m => m.text));
+    assert.deepStrictEqual(problems, [], 'the page reports no errors');
+  } finally {
+    await session.browser.close();
+    session.server.close();
+  }
+  console.log('installed_kit: passed');
+}
+
+main().catch(error => {
+  console.error(error);
+  process.exit(1);
+});
