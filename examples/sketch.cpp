@@ -47,4 +47,5 @@ int main() {
     State s;
     init();
     while (update(s)) draw(s);
+    return 0;  // built with main renamed for the tests, it is an ordinary function then
 }
