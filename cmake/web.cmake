@@ -164,7 +164,8 @@ function(drawkit_web_gallery)
     "square|examples/square.cpp|a green square crossing the window, and a line of text over it.|Nothing to press: the square crosses by itself. Hold Escape to end."
     "sketch|examples/sketch.cpp|lines drawn with the mouse.|Hold the left button and move to draw. Click the right one to start again, hold Escape to end."
     "paint|examples/paint.cpp|painting with the mouse in four colours.|Hold the left button to paint. Keys 1 to 4 choose the colour, the right button starts again, S saves, Escape ends."
-    "clock|examples/clock.cpp|an analogue clock of the local time, of lines, an arc and text.|Nothing to press: it shows the time. Hold Escape to end.")
+    "clock|examples/clock.cpp|an analogue clock of the local time, of lines, an arc and text.|Nothing to press: it shows the time. Hold Escape to end."
+    "typing|examples/typing.cpp|typed text, Russian letters too, and a greeting with a chime.|Type your name: Backspace corrects, Enter greets you, Escape ends.")
   set(items "")
   file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/gallery)
   foreach(entry IN LISTS entries)

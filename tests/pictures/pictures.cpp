@@ -3,6 +3,7 @@
 //     pictures OUTPUT_DIRECTORY
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "drawkit/headless.h"
@@ -14,6 +15,7 @@ int sketch_main();
 int paint_main();
 int viewer_main(int argc, char** argv);
 int clock_main();
+int typing_main();
 
 namespace hl = drawkit::headless;
 
@@ -138,5 +140,19 @@ int main(int argc, char** argv) {
     };
     hl::run(clock_main, ticking);
     if (!save(dir + "/clock.png")) return 1;
+
+    // typing: a name typed, Backspace taking back a letter, and Enter's greeting; the chime it
+    // writes goes to a folder of its own, not the pictures'.
+    const std::filesystem::path here = std::filesystem::current_path();
+    const std::filesystem::path scratch = std::filesystem::temp_directory_path() / "drawkit-pictures";
+    std::filesystem::create_directories(scratch);
+    std::filesystem::current_path(scratch);
+    hl::Config typing;
+    typing.typed = {{100, "\xC0\xEDx\x08"}, {200, "\xED\xE0"}, {300, "\r"}};  // Анна
+    typing.maxMilliseconds = 500;
+    hl::run(typing_main, typing);
+    std::filesystem::current_path(here);
+    std::filesystem::remove_all(scratch);
+    if (!save(dir + "/typing.png")) return 1;
     return 0;
 }

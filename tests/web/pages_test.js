@@ -454,7 +454,7 @@ const cases = {
       page: li.querySelector('a').getAttribute('href'), picture: li.querySelector('img').naturalWidth,
       keys: li.querySelector('.keys').textContent})));
     assert.deepStrictEqual(entries.map(e => e.page),
-                           ['driftpad', 'quadbounce', 'square', 'sketch', 'paint', 'clock'].map(n => `${n}.html`));
+                           ['driftpad', 'quadbounce', 'square', 'sketch', 'paint', 'clock', 'typing'].map(n => `${n}.html`));
     for (const {page: link, picture: width, keys} of entries) {
       assert.ok(width > 0, `${link}: its picture loads`);
       const page = await open(session, link.replace(/\.html$/, ''));
