@@ -186,6 +186,49 @@ async function endsWith(page, code) {
 }
 
 const cases = {
+  // Keys with text reach typed() in CP1251: Latin, Shift's capital, a Russian letter as a Russian
+  // layout types it, the euro sign; a Greek letter, which CP1251 lacks, a dead key by itself and
+  // Ctrl with a letter type nothing; Backspace, Tab, Escape and Enter as 8, 9, 27 and 13. The
+  // wheel comes in steps, Chromium's 100 pixels a notch, away from the user positive. Enter's
+  // sound plays through Web Audio, which the keys before it started.
+  async typed_text_the_wheel_and_a_sound(session) {
+    const page = await open(session, 'tests/typist');
+    const numbers = prefix => session.console.flatMap(m => m.text.split('\n'))
+      .filter(l => l.startsWith(prefix + ' ')).map(l => Number(l.split(' ')[1]));
+    const key = async (key, code, text, modifiers = 0) => {
+      await page.send('Input.dispatchKeyEvent', {type: text ? 'keyDown' : 'rawKeyDown', key, code, text, modifiers});
+      await page.send('Input.dispatchKeyEvent', {type: 'keyUp', key, code, modifiers});
+    };
+    await key('a', 'KeyA', 'a');
+    await key('B', 'KeyB', 'B', 8);
+    await key('ж', 'Semicolon', 'ж');
+    await key('α', 'KeyA', 'α');
+    await key('Dead', 'Quote');
+    await key('a', 'KeyA', undefined, 2);  // Ctrl+A
+    await key('€', 'KeyE', '€');
+    await key('Backspace', 'Backspace');
+    await key('Tab', 'Tab');
+    await key('Escape', 'Escape');
+    await key('Enter', 'Enter', '\r');
+    const expected = [97, 66, 0xE6, 0x88, 8, 9, 27, 13];
+    await page.waitForFunction(() => document.body.dataset.exitCode === undefined);
+    for (let i = 0; i < 100 && numbers('typed').length < expected.length; ++i) await sleep(50);
+    await sleep(200);
+    assert.deepStrictEqual(numbers('typed'), expected);
+    assert.deepStrictEqual(numbers('played'), [1]);
+    await page.waitForFunction(() => DK.source !== null && DK.audio.state === 'running', {timeout: 5000});
+    const at = await page.evaluate(() => {
+      const r = document.getElementById('canvas').getBoundingClientRect();
+      return {x: r.left + r.width / 2, y: r.top + r.height / 2};
+    });
+    await page.send('Input.dispatchMouseEvent', {type: 'mouseWheel', ...at, deltaX: 0, deltaY: -200});
+    for (let i = 0; i < 100 && numbers('wheel').reduce((a, b) => a + b, 0) !== 2; ++i) await sleep(50);
+    await page.send('Input.dispatchMouseEvent', {type: 'mouseWheel', ...at, deltaX: 0, deltaY: 300});
+    for (let i = 0; i < 100 && numbers('wheel').reduce((a, b) => a + b, 0) !== -1; ++i) await sleep(50);
+    assert.strictEqual(numbers('wheel').filter(n => n > 0).reduce((a, b) => a + b, 0), 2);
+    assert.strictEqual(numbers('wheel').reduce((a, b) => a + b, 0), -1);
+  },
+
   // Black at its own size; with Ctrl held the trail runs down-right from (333, 333) as the headless
   // kit draws it, the overlay's grey text included; the text is UTF-8 in the browser's console;
   // nothing moves without Ctrl.

@@ -29,11 +29,32 @@ mergeInto(LibraryManager.library, {
     },
     // Stops the browser from acting on keys the program may use (scrolling, Tab's focus, ...);
     // the browser's own shortcuts with Ctrl stay theirs except Ctrl with an arrow.
+    // The console's keys as the characters they type.
+    typedKeys: {Enter: 13, Backspace: 8, Tab: 9, Escape: 27},
     keyEvent: function (e, down) {
       if (!DK.listening) return;
+      DK.startAudio();
       DK.push({type: 1, a: down ? 1 : 0, b: e.repeat ? 1 : 0, c: e.shiftKey ? 1 : 0, code: e.code});
+      // The character a key types is its key: one code point, with the layout, Shift and dead
+      // keys already applied ("Dead" itself types nothing); with Ctrl or Meta a key types
+      // nothing, but AltGr (Ctrl and Alt together) does.
+      if (down) {
+        var points = Array.from(e.key);
+        var typed = points.length === 1 && !e.metaKey && !(e.ctrlKey && !e.altKey) ? points[0].codePointAt(0)
+                                                                                    : DK.typedKeys[e.key];
+        if (typed) DK.push({type: 11, a: typed});
+      }
       if (e.code.indexOf('Arrow') === 0 || e.code === 'Space' || e.code === 'Tab' || e.code.indexOf('Meta') === 0 ||
           e.code === 'Enter') e.preventDefault();
+    },
+    // Web Audio: one context, made at the first sound; browsers start it only after a key or a
+    // click, so a sound asked for before plays from the first one.
+    audio: null,
+    source: null,
+    gestured: false,  // a key or a click came: the page may start its audio
+    startAudio: function () {
+      DK.gestured = true;
+      if (DK.audio && DK.audio.state === 'suspended') DK.audio.resume();
     },
     leave: function (e) {
       e.preventDefault();
@@ -59,11 +80,19 @@ mergeInto(LibraryManager.library, {
         if (DK.listening) DK.push({type: 5, a: p[0], b: p[1], c: 0});
       });
       canvas.addEventListener('mousedown', function (e) {
+        DK.startAudio();
         if (DK.listening) DK.push({type: 6, a: e.button, b: 1});
         e.preventDefault();
       });
       window.addEventListener('mouseup', function (e) { if (DK.listening) DK.push({type: 6, a: e.button, b: 0}); });
       canvas.addEventListener('contextmenu', function (e) { e.preventDefault(); });
+      // The wheel in steps, positive away from the user: a line is a third of a step (three to a
+      // notch, as browsers scroll), a page a step, and pixels a hundredth (Chromium's notch).
+      canvas.addEventListener('wheel', function (e) {
+        var per = [100, 3, 1][e.deltaMode] || 100;
+        if (DK.listening && e.deltaY) DK.push({type: 12, a: Math.round(-e.deltaY / per * 1000)});
+        e.preventDefault();
+      }, {passive: false});
       [['mousedown', 0], ['mousemove', 1], ['mouseup', 2]].forEach(function (kind) {
         dialog.addEventListener(kind[0], function (e) {
           var p = DK.at(dialog, e);
@@ -264,6 +293,39 @@ mergeInto(LibraryManager.library, {
   },
 
   drawkit_page_log: function (text) { console.log(UTF8ToString(text)); },
+
+  drawkit_page_sound__deps: ['$DK'],
+  drawkit_page_sound: function (samples, size, rate, channels, bits) {
+    if (DK.source) {
+      DK.source.stop();
+      DK.source = null;
+    }
+    if (!samples) return 1;
+    var Context = window.AudioContext || window.webkitAudioContext;
+    if (!Context) return 0;
+    try {
+      if (!DK.audio) DK.audio = new Context();
+      if (DK.gestured && DK.audio.state === 'suspended') DK.audio.resume();
+      var bytes = bits / 8, frames = Math.floor(size / (bytes * channels));
+      if (frames < 1) return 1;
+      var buffer = DK.audio.createBuffer(channels, frames, rate);
+      for (var c = 0; c < channels; ++c) {
+        var out = buffer.getChannelData(c);
+        for (var i = 0; i < frames; ++i) {
+          var at = samples + (i * channels + c) * bytes;
+          out[i] = bits === 8 ? (HEAPU8[at] - 128) / 128 : ((HEAPU8[at] | HEAPU8[at + 1] << 8) << 16 >> 16) / 32768;
+        }
+      }
+      var source = DK.audio.createBufferSource();
+      source.buffer = buffer;
+      source.connect(DK.audio.destination);
+      source.start();
+      DK.source = source;
+      return 1;
+    } catch (e) {
+      return 0;
+    }
+  },
 
   drawkit_page_log_soon: function () {
     setTimeout(function () { if (!ABORT) Module['_drawkit_page_stdout_log'](); }, 0);

@@ -20,6 +20,8 @@ struct PageEvent {
         dialogClose = 8,    // the dialog frame's close button
         saveAsked = 9,      // the frame's save button
         dialogAnswer = 10,  // a: the dialog's button activated as the page's own button (a screen reader's)
+        typed = 11,         // a: the code point a key typed (KeyboardEvent.key), or 13, 8, 9, 27
+        wheel = 12,         // a: thousandths of a wheel step, positive away from the user
     };
     int type = none;
     int a = 0, b = 0, c = 0;
@@ -63,6 +65,10 @@ void drawkit_page_download(const char* path);
 void drawkit_page_failure(const char* title, const char* text);
 // A message in the browser's console; and a request for drawkit_page_stdout_log() soon.
 void drawkit_page_log(const char* text);
+// Plays size bytes of PCM samples (8-bit unsigned or 16-bit little-endian, channels to a frame,
+// rate frames a second) in place of the sound playing; null samples stop it. 0 where the page has
+// no Web Audio.
+int drawkit_page_sound(const std::uint8_t* samples, int size, int rate, int channels, int bits);
 void drawkit_page_log_soon();
 }
 

@@ -11,6 +11,7 @@
 
 #include "core/font.h"
 #include "core/platform.h"
+#include "core/wav.h"
 #include "core/present.h"
 #include "web/web_dialog.h"
 #include "web/web_keys.h"
@@ -107,6 +108,14 @@ class WebPlatform final : public Platform {
     // The page's user has no working folder: the picture becomes a download.
     void pictureSaved(const std::string& path) override { drawkit_page_download(path.c_str()); }
 
+    bool playSound(const Sound* sound, std::string& error) override {
+        const int played = sound ? drawkit_page_sound(sound->samples.data(), int(sound->samples.size()), sound->rate,
+                                                      sound->channels, sound->bits)
+                                 : drawkit_page_sound(nullptr, 0, 0, 0, 0);
+        if (!played) error = "no audio device (the page has no Web Audio)";
+        return played != 0;
+    }
+
     void showFailure(const Question& failure) override {
         drawkit_page_failure(failure.title.c_str(), failure.text.c_str());
     }
@@ -127,6 +136,8 @@ class WebPlatform final : public Platform {
             case PageEvent::button:
                 if (const int vk = vkOfMouseButton(e.a)) events_->key(vk, e.b != 0);
                 break;
+            case PageEvent::typed: events_->typed(char32_t(e.a)); break;
+            case PageEvent::wheel: events_->wheel(e.a / 1000.0); break;
             default: break;
         }
     }
