@@ -20,10 +20,13 @@ TEST(WebKeys, CodesMapToTheirVirtualKeys) {
         {"ArrowLeft", VK_LEFT}, {"ArrowDown", VK_DOWN}, {"ShiftLeft", VK_LSHIFT}, {"ShiftRight", VK_RSHIFT},
         {"ControlLeft", VK_LCONTROL}, {"ControlRight", VK_RCONTROL}, {"AltRight", VK_RMENU},
         {"MetaLeft", VK_LWIN}, {"MetaRight", VK_RWIN}, {"OSLeft", VK_LWIN}, {"OSRight", VK_RWIN},
-        {"NumpadAdd", VK_ADD}, {"ContextMenu", VK_APPS}, {"Space", VK_SPACE},
+        {"NumpadAdd", VK_ADD}, {"ContextMenu", VK_APPS}, {"Space", VK_SPACE}, {"F13", 0x7C}, {"F24", 0x87},
+        {"PrintScreen", 0x2C}, {"NumpadComma", 0x6C}, {"Semicolon", 0xBA}, {"Equal", 0xBB}, {"Comma", 0xBC},
+        {"Minus", 0xBD}, {"Period", 0xBE}, {"Slash", 0xBF}, {"Backquote", 0xC0}, {"BracketLeft", 0xDB},
+        {"Backslash", 0xDC}, {"BracketRight", 0xDD}, {"Quote", 0xDE}, {"IntlBackslash", 0xE2},
         // Codes the kit does not know, and near misses of known ones.
-        {"F13", 0}, {"F0", 0}, {"F", 0}, {"Numpad10", 0}, {"Keya", 0}, {"Key", 0}, {"KeyAB", 0},
-        {"Digit", 0}, {"IntlBackslash", 0}, {"", 0}, {"arrowleft", 0},
+        {"F25", 0}, {"F0", 0}, {"F", 0}, {"Numpad10", 0}, {"Keya", 0}, {"Key", 0}, {"KeyAB", 0},
+        {"Digit", 0}, {"IntlRo", 0}, {"", 0}, {"arrowleft", 0}, {"semicolon", 0},
     };
     for (const auto& c : cases) EXPECT_EQ(drawkit::vkOfCode(c.code), c.vk) << '"' << c.code << '"';
 }

@@ -21,7 +21,11 @@ constexpr std::pair<std::string_view, int> kNamed[] = {
     {"ControlRight", VK_RCONTROL}, {"AltLeft", VK_LMENU}, {"AltRight", VK_RMENU},
     // The Windows keys: MetaLeft/MetaRight, OSLeft/OSRight in older browsers.
     {"MetaLeft", VK_LWIN}, {"MetaRight", VK_RWIN}, {"OSLeft", VK_LWIN}, {"OSRight", VK_RWIN},
-    {"ContextMenu", VK_APPS},
+    {"ContextMenu", VK_APPS}, {"PrintScreen", VK_SNAPSHOT},
+    // The punctuation keys by their place on a US keyboard, as Windows names them.
+    {"Semicolon", VK_OEM_1}, {"Equal", VK_OEM_PLUS}, {"Comma", VK_OEM_COMMA}, {"Minus", VK_OEM_MINUS},
+    {"Period", VK_OEM_PERIOD}, {"Slash", VK_OEM_2}, {"Backquote", VK_OEM_3}, {"BracketLeft", VK_OEM_4},
+    {"Backslash", VK_OEM_5}, {"BracketRight", VK_OEM_6}, {"Quote", VK_OEM_7}, {"IntlBackslash", VK_OEM_102},
 };
 
 // The number after prefix in code, if code is prefix and then only digits.
@@ -41,8 +45,9 @@ int vkOfCode(std::string_view code) {
     int n = 0;
     if (code.size() == 4 && code.substr(0, 3) == "Key" && code[3] >= 'A' && code[3] <= 'Z') return code[3];
     if (code.size() == 6 && code.substr(0, 5) == "Digit" && code[5] >= '0' && code[5] <= '9') return code[5];
-    if (numbered(code, "F", n)) return n >= 1 && n <= 12 ? VK_F1 + n - 1 : 0;
+    if (numbered(code, "F", n)) return n >= 1 && n <= 24 ? VK_F1 + n - 1 : 0;
     if (numbered(code, "Numpad", n)) return n <= 9 ? VK_NUMPAD0 + n : 0;
+    if (code == "NumpadComma") return VK_SEPARATOR;
     for (const auto& [name, vk] : kNamed)
         if (name == code) return vk;
     return 0;
