@@ -508,6 +508,52 @@ const cases = {
     assert.match(entries[0].keys, /Ctrl/, 'driftpad\'s page says Ctrl starts it');
   },
 
+  // What a program prints reaches the browser's console a line an entry, however it was written,
+  // up to its end: a line in two parts is one entry, a line feed written alone no empty one, and
+  // the last line before main returns (without its line feed) or before exit() is there, ahead
+  // of the page's word on the end.
+  async what_a_program_prints_reaches_the_console_a_line_an_entry_to_its_end(session) {
+    const cases = [
+      {query: '?return', code: 4,
+       logs: ['a line, in two parts', ...Array(150).fill('same'), 'ends', 'return follows']},
+      {query: '?exit', code: 5, logs: ['exit follows']},
+    ];
+    for (const {query, code, logs} of cases) {
+      const from = session.console.length;
+      const page = await open(session, 'tests/ending', undefined, query);
+      await endsWith(page, code);
+      await sleep(200);  // anything logged late
+      const logged = session.console.slice(from).filter(m => m.type === 'log').map(m => m.text);
+      assert.deepStrictEqual(logged, [...logs, `The program ended with exit code ${code}.`], query);
+      await page.close();
+    }
+  },
+
+  // After the end the page says the program ended and offers to start it again: the offer
+  // loads the page once more, and the program runs from its start.
+  async after_the_end_the_page_offers_to_start_again(session) {
+    const page = await open(session, 'quadbounce');
+    await page.click('#close');
+    await page.waitForFunction(() => !document.getElementById('dialog').hidden, {timeout: 3000});
+    await page.keyboard.press('Enter');
+    await endsWith(page, 0);
+    const offer = await page.evaluate(() => {
+      const again = document.querySelector('#status button');
+      return again && {text: again.textContent, focused: document.activeElement === again};
+    });
+    assert.deepStrictEqual(offer, {text: 'Start again', focused: true});
+    await page.evaluate(() => { window.before = true; });
+    const loaded = new Promise(resolve => page.once('load', resolve));
+    await page.click('#status button');
+    await loaded;
+    await page.waitForFunction(() => document.getElementById('canvas').width === 800, {timeout: 10000});
+    assert.deepStrictEqual(await page.evaluate(() => [window.before, document.body.dataset.exitCode].map(v => v === undefined)),
+                           [true, true], 'a new page, the program running');
+    const shown = await picture(page);
+    await sleep(200);
+    assert.ok(!shown.equals(await picture(page)), 'the program runs again');
+  },
+
   // A viewport smaller than the canvas shows the whole frame, the canvas shrunk by the kit's rule.
   async a_small_viewport_shows_the_whole_frame(session) {
     const page = await open(session, 'quadbounce', {width: 640, height: 480});

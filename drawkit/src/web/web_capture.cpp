@@ -1,8 +1,10 @@
 // Stdout in the page. The page's stdout device hands every byte the program writes to
 // drawkit_page_stdout() as it is written (stdout is unbuffered while captured): the bytes go to
-// the sink, and, as UTF-8, to the browser's console, which is this platform's original stdout.
-// No pipe, no reader thread: the device writes on the program's own thread.
+// the sink, and, as UTF-8, to the browser's console, which is this platform's original stdout,
+// an entry a line however the line was written. A line not ended goes after a quiet second, or
+// at exit. No pipe, no reader thread: the device writes on the program's own thread.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include <emscripten.h>
@@ -15,33 +17,46 @@ namespace drawkit {
 namespace {
 
 StdoutCapture::Sink* running = nullptr;  // the capture started last, not stopped
-std::string pending;                     // UTF-8 not yet in the browser's console
 
-// Writes what is pending to the browser's console, a message per line; a line not yet ended
-// goes as it is.
+// UTF-8 of the line not yet ended and not yet in the browser's console. Never destroyed, so that
+// what exit() flushes after the static destructors still has a place.
+std::string& pending() {
+    static std::string* line = new std::string;
+    return *line;
+}
+
+// Writes the line not yet ended to the browser's console, as it is.
 void logPending() {
-    std::size_t begin = 0;
-    while (begin < pending.size()) {
-        std::size_t end = pending.find('\n', begin);
-        const std::size_t next = end == std::string::npos ? pending.size() : end + 1;
-        if (end == std::string::npos) end = pending.size();
-        drawkit_page_log(pending.substr(begin, end - begin).c_str());
-        begin = next;
-    }
-    pending.clear();
+    if (pending().empty()) return;
+    drawkit_page_log(pending().c_str());
+    pending().clear();
+}
+
+// At exit, what stdout still holds and the line not yet ended go to the console before the
+// page says the program ended.
+void logAtExit() {
+    std::fflush(stdout);
+    logPending();
 }
 
 }  // namespace
 }  // namespace drawkit
 
-// The page's stdout device, a byte at a time; and its console's turn, which the page takes soon
-// after the first byte not yet logged.
+// The page's stdout device, a byte at a time; a line goes to the console at its line feed, and
+// a line not ended at the console's turn, which the page takes a while after its first byte.
 extern "C" EMSCRIPTEN_KEEPALIVE void drawkit_page_stdout(int byte) {
     using namespace drawkit;
+    static const bool atExit = std::atexit(logAtExit) == 0;
+    (void)atExit;
     const char c = char(byte);
     if (running && *running) (*running)(&c, 1);
-    if (pending.empty()) drawkit_page_log_soon();
-    appendUtf8(pending, &c, 1);
+    if (c == '\n') {
+        drawkit_page_log(pending().c_str());
+        pending().clear();
+        return;
+    }
+    if (pending().empty()) drawkit_page_log_soon();
+    appendUtf8(pending(), &c, 1);
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE void drawkit_page_stdout_log() { drawkit::logPending(); }

@@ -114,8 +114,15 @@ mergeInto(LibraryManager.library, {
       window.removeEventListener('beforeunload', DK.leave);
       DK.element('dialog').hidden = true;
       var text = 'The program ended with exit code ' + code + '.';
-      DK.status(text + (DK.failure ? ' ' + DK.failure : ''), code !== 0);
+      DK.status(text + (DK.failure ? ' ' + DK.failure : '') + ' ', code !== 0);
       console.log(text);
+      // The program cannot run twice in one page: starting again loads the page afresh.
+      var again = document.createElement('button');
+      again.type = 'button';
+      again.textContent = 'Start again';
+      again.addEventListener('click', function () { location.reload(); });
+      DK.element('status').appendChild(again);
+      again.focus({preventScroll: true});
       document.body.dataset.exitCode = String(code);
     },
   },
@@ -327,7 +334,12 @@ mergeInto(LibraryManager.library, {
     }
   },
 
+  // A line not ended waits a second for the rest of it, so that a line written in pieces is one
+  // entry in the console; the program's exit logs it at once.
+  drawkit_page_log_soon__deps: ['$DK'],
   drawkit_page_log_soon: function () {
-    setTimeout(function () { if (!ABORT) Module['_drawkit_page_stdout_log'](); }, 0);
+    setTimeout(function () {
+      if (!ABORT && DK.endedWith === undefined) Module['_drawkit_page_stdout_log']();
+    }, 1000);
   },
 });

@@ -63,7 +63,7 @@ void drawkit_page_dialog_hide();
 void drawkit_page_download(const char* path);
 // A kit failure's text, in the page and in the browser's console.
 void drawkit_page_failure(const char* title, const char* text);
-// A message in the browser's console; and a request for drawkit_page_stdout_log() soon.
+// A message in the browser's console; and a request for drawkit_page_stdout_log() in a second.
 void drawkit_page_log(const char* text);
 // Plays size bytes of PCM samples (8-bit unsigned or 16-bit little-endian, channels to a frame,
 // rate frames a second) in place of the sound playing; null samples stop it. 0 where the page has
