@@ -16,6 +16,12 @@ bool Win32Sound::play(const Sound* sound, std::string& error) {
     PlaySoundW(nullptr, nullptr, 0);
     playing_.clear();
     if (!sound) return true;
+    // An asynchronous PlaySound says yes before it opens a device: with none, it would be
+    // silent and say nothing.
+    if (waveOutGetNumDevs() == 0) {
+        error = "no audio device";
+        return false;
+    }
     playing_ = encodeWav(*sound);
     if (!PlaySoundW(reinterpret_cast<LPCWSTR>(playing_.data()), nullptr, SND_MEMORY | SND_ASYNC | SND_NODEFAULT)) {
         playing_.clear();
