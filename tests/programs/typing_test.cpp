@@ -2,7 +2,7 @@
 // greeting and chime, Escape's end; and the chime it writes is a sound the kit plays.
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -46,9 +46,29 @@ bool drew(const Typist& run, const std::string& text) {
     return false;
 }
 
+// Each test in a folder of its own, where the example writes its chime.wav: CTest runs the
+// tests at once.
+class TypingExample : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        folder_ = std::filesystem::temp_directory_path() / ("drawkit-typing-" + std::string(test->name()));
+        std::filesystem::create_directories(folder_);
+        before_ = std::filesystem::current_path();
+        std::filesystem::current_path(folder_);
+    }
+    void TearDown() override {
+        std::filesystem::current_path(before_);
+        std::filesystem::remove_all(folder_);
+    }
+
+  private:
+    std::filesystem::path folder_, before_;
+};
+
 }  // namespace
 
-TEST(TypingExample, BackspaceCorrectsEnterGreetsWithTheChimeEscapeEnds) {
+TEST_F(TypingExample, BackspaceCorrectsEnterGreetsWithTheChimeEscapeEnds) {
     // "An", an x that Backspace takes back, "Анна" in CP1251, Enter; Escape later.
     const Typist run = type({{100, "An"}, {200, "x\x08"}, {300, "\xC0\xED\xED\xE0"}, {400, "\r"}, {900, "\x1B"}});
     EXPECT_FALSE(run.result.stopped) << "Escape ended it";
@@ -68,12 +88,10 @@ TEST(TypingExample, BackspaceCorrectsEnterGreetsWithTheChimeEscapeEnds) {
     std::string error;
     ASSERT_TRUE(drawkit::decodeWav(bytes.data(), bytes.size(), sound, error)) << error;
     EXPECT_EQ(sound.samples.size(), 22050u * 3 / 10 * 2);
-    std::remove("chime.wav");
 }
 
-TEST(TypingExample, EnterWithNoNameGreetsNobody) {
+TEST_F(TypingExample, EnterWithNoNameGreetsNobody) {
     const Typist run = type({{50, "\r\x08\x08"}, {100, "\x1B"}});
     EXPECT_TRUE(run.sounds.empty());
     for (const std::string& t : run.texts) EXPECT_EQ(t.find("Hello"), std::string::npos) << t;
-    std::remove("chime.wav");
 }
