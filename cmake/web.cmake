@@ -118,7 +118,9 @@ set(DRAWKIT_WEB_SOURCE ${PROJECT_SOURCE_DIR}/drawkit/src/web)
 set(DRAWKIT_WEB_PAGE_FILES web_library.js web_pre.js page.html)
 find_file(DRAWKIT_WEB_FONT DejaVuSansMono.ttf PATHS /usr/share/fonts/truetype/dejavu NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
 
-# What every page links with: ASYNCIFY for the waits (the one import that waits is the page's);
+# What every page links with: ASYNCIFY for the waits (the one import that waits is the page's),
+# with room to put aside a stack of a few thousand calls (a recursive flood fill that draws as it
+# goes; the browser's own stack ends deeper recursion);
 # emulated function pointer casts, since Cairo 1.16 calls its spline callbacks through pointers
 # cast to another type, which WebAssembly traps on; main called by the page (web_pre.js), and
 # the runtime's exit that tells the page the exit code; the page's JavaScript and template (the
@@ -131,7 +133,7 @@ function(drawkit_web_page_options target)
   endforeach()
   set(font "$<BUILD_INTERFACE:${DRAWKIT_WEB_FONT}>$<INSTALL_INTERFACE:${installed}/DejaVuSansMono.ttf>")
   target_link_options(${target} INTERFACE
-    -sASYNCIFY -sASYNCIFY_IMPORTS=drawkit_page_wait -sASYNCIFY_STACK_SIZE=65536 -sEMULATE_FUNCTION_POINTER_CASTS
+    -sASYNCIFY -sASYNCIFY_IMPORTS=drawkit_page_wait -sASYNCIFY_STACK_SIZE=1048576 -sEMULATE_FUNCTION_POINTER_CASTS
     -sENVIRONMENT=web -sMINIFY_HTML=0 -sALLOW_MEMORY_GROWTH -sEXIT_RUNTIME -sINVOKE_RUN=0
     -sEXPORTED_FUNCTIONS=_main,_drawkit_page_stdout,_drawkit_page_stdout_log,_drawkit_page_exit
     -sEXPORTED_RUNTIME_METHODS=ccall

@@ -554,6 +554,24 @@ const cases = {
     assert.ok(!shown.equals(await picture(page)), 'the program runs again');
   },
 
+  // The page's turns taken deep in recursion: a flood fill that draws as it goes reaches a
+  // depth of 3000 and the program ends well; one far deeper than the browser's stack stops, and
+  // the page says so in its status line and the console.
+  async turns_deep_in_recursion_work_and_a_stop_shows(session) {
+    const from = session.console.length;
+    const page = await open(session, 'tests/deep', undefined, '?3000');
+    await endsWith(page, 0);
+    assert.ok(session.console.slice(from).some(m => /^depth (\d+)$/.test(m.text) && Number(/\d+/.exec(m.text)) >= 3000),
+              'the fill reached its depth');
+    await page.close();
+    const deeper = await open(session, 'tests/deep', undefined, '?40000');
+    await deeper.waitForFunction(() => /stopped/.test(document.getElementById('status').textContent), {timeout: 10000});
+    assert.strictEqual(await deeper.evaluate(() => document.getElementById('status').className), 'failed');
+    // The stop is the one error this case expects.
+    assert.ok(session.errors.length > 0, 'the stop is in the console');
+    session.errors.length = 0;
+  },
+
   // A viewport smaller than the canvas shows the whole frame, the canvas shrunk by the kit's rule.
   async a_small_viewport_shows_the_whole_frame(session) {
     const page = await open(session, 'quadbounce', {width: 640, height: 480});

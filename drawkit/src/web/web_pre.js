@@ -6,6 +6,8 @@ Module['preRun'].push(function () {
   FS.init(null, function (byte) { Module['_drawkit_page_stdout'](byte); }, null);
 });
 Module['onExit'] = function (code) { DK.ended(code); };
+// An abort (out of memory, a trap) ends the program wherever it comes from: the page says so.
+Module['onAbort'] = function (what) { DK.status('The program stopped: ' + what, true); };
 Module['onRuntimeInitialized'] = function () {
   var stopped = function (e) {
     if (e instanceof ExitStatus) return DK.ended(e.status);
