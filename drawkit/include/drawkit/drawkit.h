@@ -194,11 +194,12 @@ class Image {
 //   their alpha from the bit fields' alpha mask, or without one from the fourth byte, unless
 //   that byte is 0 in every pixel (then all are opaque). Pixels an RLE picture skips are
 //   transparent.
-// It needs no window: a program may load its pictures before createWindow(). Any failure gives an empty image and one line on stderr naming the file and the reason: no
-// such file, not a file, not a PNG or BMP, a size of 0 or over 16384 pixels on a side, a file
-// shorter than its header promises, a wrong checksum, damaged data. A file that cannot hold the
-// pixels its header promises (compressed beyond what its compression can reach: PNG's deflate
-// 1032 to 1, a BMP's RLE 128 pixels to a byte) is refused before any room for them is taken.
+// It needs no window: a program may load its pictures before createWindow(). Any failure gives
+// an empty image and one line on stderr naming the file and the reason: no such file, not a
+// file, not a PNG or BMP, a size of 0 or over 16384 pixels on a side, a file shorter than its
+// header promises, a wrong checksum, damaged data. A file that cannot hold the pixels its header
+// promises (compressed beyond what its compression can reach: PNG's deflate 1032 to 1, a BMP's
+// RLE 128 pixels to a byte) is refused before any room for them is taken.
 Image loadImage(const char* path);
 
 // Draws the image with its top-left corner at (x, y) (truncated toward zero, as every position),
@@ -207,10 +208,11 @@ Image loadImage(const char* path);
 // canvas and transparent ones leave it.
 void drawImage(const Image& image, double x, double y);
 // Draws the image scaled into the box with corners (x, y) and (x + width, y + height), each
-// truncated toward zero, whose pixels are taken as for rectangle(); nothing when it is empty or the image is. Canvas column
-// left + i (i from 0 to the box's width W - 1) shows image column floor((i + 0.5) * w / W), the
-// picture pixel under the canvas pixel's centre, and rows likewise: crisp, with no smoothing.
-// A negative width or height mirrors the picture. Blended as above.
+// truncated toward zero, whose pixels are taken as for rectangle(); nothing when the box is
+// empty or the image is. Canvas column left + i (i from 0 to the box's width W - 1) shows image
+// column floor((i + 0.5) * w / W), the picture pixel under the canvas pixel's centre, and rows
+// likewise: crisp, with no smoothing. A negative width or height mirrors the picture. Blended as
+// above.
 void drawImage(const Image& image, double x, double y, double width, double height);
 
 // Writes the canvas, without the console, to path as a PNG (8-bit RGB). Returns false, with
