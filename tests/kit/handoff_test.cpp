@@ -20,6 +20,7 @@
 namespace dk = drawkit;
 using Clock = dk::Handoff::Clock;
 using std::chrono::milliseconds;
+constexpr Clock::duration kGap = dk::Handoff::kPauseGap, kFollow = dk::Handoff::kFollow;
 
 namespace {
 
@@ -124,11 +125,11 @@ TEST(Handoff, AChangeIsEitherSeenOrWakesTheWaitingWindowThread) {
     EXPECT_EQ(f.wakes, 1);
     const Clock::duration held = f.handoff.beginWait(t + milliseconds(1), limit);
     EXPECT_GT(held, Clock::duration::zero());
-    EXPECT_LE(held, milliseconds(3)) << "until the end of the 4 ms gap";
+    EXPECT_LE(held, kGap - milliseconds(1)) << "until the end of the gap";
     f.handoff.endWait();
     EXPECT_FALSE(f.handoff.due(t + milliseconds(1), false)) << "within the gap";
-    EXPECT_FALSE(f.handoff.due(t + milliseconds(3), false)) << "within the gap";
-    t += milliseconds(4);
+    EXPECT_FALSE(f.handoff.due(t + kGap - milliseconds(1), false)) << "within the gap";
+    t += kGap;
     ASSERT_TRUE(f.handoff.due(t, false));
     f.repaint(t, frame);
 
@@ -161,9 +162,9 @@ TEST(Handoff, APauseIsShownAtOnceButNotMoreOftenThanItsGap) {
     f.handoff.endWait();
     const auto soon = t + milliseconds(1);
     EXPECT_FALSE(f.handoff.due(soon, false)) << "the previous repaint is 1 ms old";
-    EXPECT_LE(f.handoff.beginWait(soon, milliseconds(250)), milliseconds(3)) << "until the 4 ms pause gap ends";
+    EXPECT_LE(f.handoff.beginWait(soon, milliseconds(250)), kGap - milliseconds(1)) << "until the pause gap ends";
     f.handoff.endWait();
-    EXPECT_TRUE(f.handoff.due(t + milliseconds(4), false));
+    EXPECT_TRUE(f.handoff.due(t + kGap, false));
     EXPECT_TRUE(f.handoff.due(soon, true)) << "the backend's own reason repaints at once";
 
     // The same drawing with no pause waits for its follow time: a pause is shown sooner.
@@ -291,7 +292,7 @@ TEST(Handoff, ContinuousDrawingIsFollowedWithoutLongStills) {
     }
     window.stop();
     ASSERT_GT(window.repaints.size(), 10u);
-    // The gap is 6 ms; a loaded machine can delay a thread, never by a whole second.
+    // The follow time is kFollow; a loaded machine can delay a thread, never by a whole second.
     EXPECT_LT(longestGap(window.repaints), milliseconds(500)) << window.repaints.size() << " repaints, " << draws << " draws";
 }
 
@@ -322,10 +323,10 @@ TEST(Handoff, APauseWithEveryChangeTakenByARepaintLeavesTheWindowThreadAlone) {
     for (const Case& c : cases) {
         c.change(f);
         f.handoff.pausing();
-        EXPECT_EQ(f.handoff.beginWait(painted + milliseconds(1), milliseconds(250)), milliseconds(3))
-            << c.what << " is shown at the 4 ms pause gap, not the 6 ms repaint gap";
+        EXPECT_EQ(f.handoff.beginWait(painted + milliseconds(1), milliseconds(250)), kGap - milliseconds(1))
+            << c.what << " is shown at the pause gap, not at its follow time";
         f.handoff.endWait();
-        painted += milliseconds(4);
+        painted += kGap;
         f.repaint(painted, frame);
     }
 }
@@ -345,7 +346,7 @@ TEST(Handoff, AStormOfPausesIsShownAtMostOncePerPauseGap) {
     }
     const auto elapsed = Clock::now() - began;
     window.stop();
-    const auto most = 1 + elapsed / milliseconds(4);  // the pause gap
+    const auto most = 1 + elapsed / kGap;
     EXPECT_LE(std::int64_t(window.repaints.size()), most) << pauses << " pauses";
     EXPECT_GT(window.repaints.size(), 10u) << "and they are shown";
 }
@@ -363,9 +364,10 @@ int drawThenPause() {
 }  // namespace
 
 // The kit's sleep brings the window up to date: right after a repaint the program draws, and what
-// it drew is due 5 ms after that repaint once it pauses (for any length, none included), where
-// drawing alone waits for the 6 ms repaint gap.
+// it drew is due once the pause gap after that repaint is over, when it pauses (for any length,
+// none included), where drawing alone waits for its follow time.
 TEST(Handoff, TheKitsSleepAsksForTheWindowToCatchUp) {
+    static_assert(kGap + milliseconds(1) < kFollow, "the moment looked at falls before the follow time");
     for (const int ms : {10, 0}) {
         SCOPED_TRACE(std::to_string(ms) + " ms");
         pauseMs = ms;
@@ -380,7 +382,7 @@ TEST(Handoff, TheKitsSleepAsksForTheWindowToCatchUp) {
                 h.beginRepaint();
                 h.copyRows(frame.data(), 40, {});
             }
-            if (c.op != dk::Op::createWindow) dueAt.push_back({c.op, h.due(shown + milliseconds(5), false)});
+            if (c.op != dk::Op::createWindow) dueAt.push_back({c.op, h.due(shown + kGap + milliseconds(1), false)});
         };
         dk::headless::run(drawThenPause, config);
         const std::vector<std::pair<dk::Op, bool>> expected = {

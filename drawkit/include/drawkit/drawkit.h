@@ -238,7 +238,7 @@ Pointer pointer();
 
 // Brings the window up to date with the canvas, then pauses the program thread for that many
 // milliseconds (none for 0 or less), to within a fraction of a millisecond. Without pauses the
-// window still follows the canvas, about every 6 ms.
+// window still follows the canvas, within about 8 ms of a change.
 void sleep(int milliseconds);
 
 // Milliseconds since createWindow() opened the window, with a fraction: a steady clock that

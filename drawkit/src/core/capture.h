@@ -1,17 +1,18 @@
 // Stdout capture: fd 1 is routed through a pipe, and a reader thread hands every byte written
 // to stdout (printf, puts, std::cout, write(1, ...)) to a sink, in order, and echoes it to the
-// original stdout. One implementation per system: posix/posix_capture.cpp (eventfd wake-ups,
-// a non-blocking twin of the original stdout), windows/windows_capture.cpp (a pipe under the C
-// runtime's fd 1, stdout fully buffered and flushed by a thread of its own); the finish rounds'
-// common part is core/capture_round.cpp.
+// original stdout. Each system writes its own (core/system.h): posix/posix_capture.cpp (eventfd
+// wake-ups, a non-blocking twin of the original stdout), windows/windows_capture.cpp (a pipe
+// under the C runtime's fd 1, stdout fully buffered and flushed by a thread of its own),
+// web/web_capture.cpp (the page's stdout device, no pipe and no reader). What the finish rounds
+// and the capture running at exit share is core/capture_round.cpp.
 //
 // State
 //   saved_ (the original fd 1, kept to restore it) and echoFd_ (where the echo goes) are set by
 //   start() and closed by stop(); readEnd_ is the pipe's read end; echoing_ says whether the
 //   echo still runs; requested_ counts the finish rounds asked for, handled_ those whose bytes
-//   are all handed over.
+//   are all handed over; system_ is what only one system's capture keeps.
 // Who touches what
-//   Program thread  start(), stop(); nudge() at each kit call (Windows).
+//   Program thread  start(), stop(); nudge() at each kit call.
 //   Reader thread   the pipe, the sink and the echo; seen_, owed_, roundOpen_ and utf8_ are its
 //                   own. It notes a round when it sees requested_ move, owes that round the bytes
 //                   then in the pipe, and completes it once they are handed over (or the pipe is
@@ -33,6 +34,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -47,10 +49,10 @@ class StdoutCapture {
         original,  // also to the original stdout: as UTF-8 to a terminal, exact bytes otherwise
     };
 
-    StdoutCapture() = default;
+    StdoutCapture();
     StdoutCapture(const StdoutCapture&) = delete;
     StdoutCapture& operator=(const StdoutCapture&) = delete;
-    ~StdoutCapture() { stop(); }
+    ~StdoutCapture();  // stop()
 
     // If fd 1 is closed (the program was started with stdout closed), puts the null device there,
     // so that neither a library nor the capture takes that number for a descriptor of its own,
@@ -64,38 +66,58 @@ class StdoutCapture {
     // still gets later text. Waits while the echo makes progress, but gives up after about
     // 100 ms without progress and about 2 s in all, so a stuck reader of the original stdout
     // never holds up the caller. Safe from any thread, from an atexit handler and from an Xlib
-    // error handler; uses raw fds only, never stdout's FILE. Repeating it is harmless. False when
-    // it gave up on the echo.
+    // error handler. On POSIX it uses raw fds only, never stdout's FILE; where stdout is buffered
+    // while captured (Windows) or written by the page (the browser), it flushes stdout first.
+    // Repeating it is harmless. False when it gave up on the echo.
     bool finish();
     // Finishes, puts the original stdout back and waits for the reader to hand the rest to the
     // sink.
     void stop();
-#ifndef _WIN32
-    // On the program thread, at each of its kit calls. stdout is unbuffered here: nothing waits.
-    void nudge() {}
-#endif
+    // On the program thread, at each of its kit calls: where stdout is buffered while captured,
+    // moves what it holds on and wakes the reader, so that text written before a kit call shows
+    // at once. Where stdout is unbuffered it does nothing.
+    void nudge();
 
   private:
     // finish() gives up after this long without the echo moving, and after kFinishLimit in all.
     static constexpr std::chrono::milliseconds kStillLimit{100};
     static constexpr std::chrono::seconds kFinishLimit{2};
 
+    // What one system's capture keeps besides the state below (its wake-ups, a flushing
+    // thread), defined by that system.
+    struct System;
+
     // At exit: finish() on the capture started last, not stopped; then, unless it gave up, fd 1
-    // goes back to the original stdout, so that what later atexit handlers and static destructors
-    // print reaches it too, after everything before it, and the reader, which then sees the
-    // pipe's end, is detached.
+    // goes back to the original stdout (handBackAtExit()), so that what later atexit handlers and
+    // static destructors print reaches it too, after everything before it.
     static void finishRunning();
+    // This capture is the one that finishes at exit, from now on (the handler is registered with
+    // the first), or no longer.
+    void becomeRunning();
+    void leaveRunning();
+    // With the reader about to start: no round asked for or handled, the echo on if there is one.
+    void beginRounds();
     // With mutex_ held: waits for the reader to hand round's bytes over, by the limits above from
     // begin; false when it gave up.
     bool awaitRound(std::unique_lock<std::mutex>& lock, std::uint64_t round,
                     std::chrono::steady_clock::time_point begin);
+    // The reader: notes the round asked (when it moved), which owes the inPipe bytes now in the
+    // pipe; handedOver() counts bytes handed on; completeRound() ends the round; endReading()
+    // tells finish() that no reader runs any more.
+    void noteRound(std::uint64_t asked, std::size_t inPipe);
+    void handedOver(std::size_t size);
+    void completeRound();
+    void endReading();
+    void stampProgress();
+
+    // The system's part.
+    static pid_t processId();
+    // At exit: fd 1 back to saved_; where the reader then sees the pipe's end, it is let go.
+    void handBackAtExit();
     void readLoop();
     bool pump();  // false at end of file
     void emit(const char* bytes, std::size_t size);
     void echo(const char* bytes, std::size_t size);
-    void completeRound();
-    void wakeReader();
-    void clearWake();
 
     Sink sink_;
     bool utf8Echo_ = false;
@@ -103,7 +125,6 @@ class StdoutCapture {
     int echoFd_ = -1;    // where the echo goes: the original stdout, or a non-blocking twin of it
     int saved_ = -1;     // the original fd 1, kept to restore it
     int readEnd_ = -1;
-    int wakeFd_ = -1;    // eventfd: finish() and stopping the echo wake the reader
     std::atomic<pid_t> owner_{0};  // the process that started; a forked child has no reader
     std::thread reader_;
 
@@ -121,23 +142,7 @@ class StdoutCapture {
     bool roundOpen_ = false;
     std::string utf8_;
 
-#ifdef _WIN32
-  public:
-    // On the program thread, at each of its kit calls: moves what stdout holds into the pipe and
-    // wakes the reader, so that text written before a kit call is shown at once.
-    void nudge();
-
-  private:
-    // On Windows stdout is fully buffered while captured (MinGW's printf writes an unbuffered
-    // stream a character at a time). Besides nudge(), this thread flushes it now and then and
-    // when finish() asks; it alone may wait for stdout's lock while the pipe is full.
-    void flushLoop();
-    std::thread flusher_;
-    void* flushWake_ = nullptr;   // an event: flush now, or stop
-    void* readerWake_ = nullptr;  // an event: the pipe has text, or finish() asks for a round
-    std::atomic<bool> flusherStops_{false};
-    std::atomic<std::uint64_t> flushAsked_{0}, flushDone_{0};
-#endif
+    std::unique_ptr<System> system_;
 };
 
 }  // namespace drawkit

@@ -5,7 +5,9 @@
 //
 // Who may do what
 //   Program thread  install() the canvas before the window thread first looks, and remove it only
-//                   once that thread has stopped; draw() for every change of the canvas;
+//                   while that thread does not look at it: before it was let into its loop (a
+//                   failed open removes it and then joins the thread), or once it has stopped;
+//                   draw() for every change of the canvas;
 //                   pausing() just before each pause.
 //   Any thread      changed() when something else the window shows has changed (the console's
 //                   text, the cursor flag).

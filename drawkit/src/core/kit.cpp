@@ -6,6 +6,7 @@
 #include "core/clip.h"
 #include "core/file.h"
 #include "core/report.h"
+#include "core/system.h"
 #include "core/wav.h"
 
 #include <algorithm>
@@ -433,13 +434,8 @@ bool playSound(const char* path) {
 
 }  // namespace drawkit
 
-// The programs' GetAsyncKeyState. On Windows drawkit.h routes the name to
-// drawkit_GetAsyncKeyState, which leaves the system's own to the platform.
-#ifdef _WIN32
+// The programs' GetAsyncKeyState, under the name the system leaves free (core/system.h).
 extern "C" short drawkit_GetAsyncKeyState(int vk) {
-#else
-short GetAsyncKeyState(int vk) {
-#endif
     using namespace drawkit;
     ready({Op::key, {double(vk)}, nullptr, nullptr, 0});
     if (const int pause = kit().keyPolls.query()) backend::idle(pause);

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/environment.h"
 #include "core/handoff.h"
 #include "core/kit.h"
 #include "core/picture.h"
@@ -26,7 +27,7 @@ class Pace {
 
     // The statistics go to the file DRAWKIT_STATS names, if it does.
     Pace(Kit& kit, Stats& stats) : kit_(kit), stats_(stats) {
-        if (const char* path = std::getenv("DRAWKIT_STATS")) statsPath_ = path;
+        if (const char* path = std::getenv(environment::kStats)) statsPath_ = path;
     }
 
     // How long the wait may last: until a change is due, else the cursor mark's next phase, else

@@ -1,6 +1,7 @@
 // The window thread's stop at exit. The exiting thread asks; the window thread parks at its next
-// safe point, between two passes of its loop, and stays there while the process ends around it,
-// so that it is never inside the window system while the libraries that system uses end.
+// safe point, between two passes of its loop or where a close question the exit cancelled
+// returns, and stays there while the process ends around it, so that it is never inside the
+// window system while the libraries that system uses end.
 #pragma once
 
 #include <atomic>

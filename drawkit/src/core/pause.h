@@ -11,10 +11,9 @@
 #include <functional>
 #include <thread>
 
-namespace drawkit {
+#include "core/system.h"
 
-// The system's sleep until about when (posix/posix_sleep.cpp, windows/windows_sleep.cpp).
-void sleepUntil(std::chrono::steady_clock::time_point when);
+namespace drawkit {
 
 class Pause {
   public:

@@ -1,8 +1,9 @@
 // The seam between the kit's window thread (core/window_thread.h) and a window platform (sdl/,
-// win32/): every call the core makes of the window system, and every event the platform hands
-// back. The core owns the thread, the loop, the pace, the picture, the close protocol and the fit
-// arithmetic; a platform makes its system's calls and nothing else. A new platform is one folder
-// that implements Platform and defines makePlatform().
+// win32/, web/): every call the core makes of the window system, and every event the platform
+// hands back. The core owns the thread, the loop, the pace, the picture, the close protocol and
+// the fit arithmetic; a platform makes its system's calls and nothing else. A window platform
+// implements Platform and defines makePlatform(); the rest of what a new platform's folder
+// writes (its font, canvas, stdout capture, sleep and stderr) is listed in core/system.h.
 //
 // Threads
 //   Program thread  makePlatform(), programPath(), playSound(), stdoutBegins() (after start() succeeded,
@@ -10,7 +11,7 @@
 //                   keyState() (each key query while the window is open, at any point of the
 //                   window thread's calls, ask() included).
 //   Reader thread   stdoutText(), while stdout is captured.
-//   Any thread      wake(), cancelAsk().
+//   Any thread      wake(), cancelAsk(); the platform may call WindowEvents::exitAsked().
 //   Window thread   every other call, one at a time, in this order:
 //                     start()   then either abandon() and nothing more, or:
 //                     screen() / resize() (the first fit), show(), then the loop:
@@ -42,7 +43,8 @@ namespace drawkit {
 class Font;
 struct Sound;
 
-// What a platform tells the window thread, on the window thread, while it waits or asks.
+// What a platform tells the window thread, on the window thread, while it waits or asks
+// (exitAsked() alone from any thread).
 class WindowEvents {
   public:
     // The window's close button (or the system's close request). Further requests before the
@@ -75,6 +77,12 @@ class WindowEvents {
     // Inside ask(): the platform's own loop handled the drawing window's events; the core
     // repaints it if its picture is stale.
     virtual void idle() = 0;
+    // Any thread: the system asks the process to end (Ctrl+C in a console it shares with others).
+    // The program thread calls exit(code) at its next kit call, so that the program's atexit
+    // handlers and static destructors run on its own thread, never beside it; meanwhile this
+    // waits, and the process ends under it. Returns only when the program thread made no kit
+    // call for about 2 s: the caller then ends the process itself.
+    virtual void exitAsked(int code) = 0;
 
   protected:
     ~WindowEvents() = default;

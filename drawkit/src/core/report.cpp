@@ -1,5 +1,7 @@
 #include "core/report.h"
 
+#include "core/system.h"
+
 #include <cstdio>
 #include <mutex>
 

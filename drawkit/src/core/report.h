@@ -17,7 +17,5 @@ void note(const std::string& reason);
 std::string fatal(const std::string& message);
 // What report() was given so far, a line each.
 std::string reported();
-// utf8 to stderr: as UTF-16 text when stderr is a Windows console, as the bytes otherwise.
-void writeStderr(const std::string& utf8);
 
 }  // namespace drawkit

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "core/cp1251.h"
+#include "core/environment.h"
 #include "core/kit.h"
 #include "core/pace.h"
 #include "core/present.h"
@@ -46,7 +47,7 @@ bool WindowThread::open(int width, int height, bool centred) {
     const bool stdoutClosed = StdoutCapture::holdClosedStdout();
     title_ = platform_->programPath();
     std::string scaleError;
-    userScale_ = userScale(std::getenv("DRAWKIT_SCALE"), scaleError);
+    userScale_ = userScale(std::getenv(environment::kScale), scaleError);
     if (!scaleError.empty()) note(scaleError);
     if (threaded_)
         thread_ = std::thread([this] { run(); });
@@ -92,6 +93,10 @@ bool WindowThread::open(int width, int height, bool centred) {
 }
 
 void WindowThread::enter(bool pause) {
+    if (exitRequest_.load() == kExitAsked) {
+        int asked = kExitAsked;
+        if (exitRequest_.compare_exchange_strong(asked, kExitTaken)) std::exit(exitCode_.load());
+    }
     gate_.pass();
     capture_.nudge();
     if (pause)
@@ -307,6 +312,20 @@ double WindowThread::now() const {
 void WindowThread::lost(const std::string& reason) {
     report(reason);
     endProcess(1);
+}
+
+void WindowThread::exitAsked(int code) {
+    exitCode_ = code;
+    int none = kNoExit;
+    if (!exitRequest_.compare_exchange_strong(none, kExitAsked)) return;
+    const auto until = Clock::now() + kExitWait;
+    // Once the program thread has taken the request it is exiting: the process ends under this.
+    while (Clock::now() < until || exitRequest_.load() == kExitTaken)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    int asked = kExitAsked;
+    if (!exitRequest_.compare_exchange_strong(asked, kNoExit)) {
+        for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));  // taken just now
+    }
 }
 
 void WindowThread::idle() {

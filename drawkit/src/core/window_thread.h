@@ -24,7 +24,8 @@
 //   last, so that a program that never pauses still gives the page its events and its picture.
 //   The close question is asked inside the call that took the turn, which is the gate.
 // Closing
-//   closeAsked() holds the close gate (the program thread waits at its next kit call) and asks;
+//   closeAsked() notes the request; the loop's next pass takes it to confirmClose(), which holds
+//   the close gate (the program thread waits at its next kit call) and asks;
 //   OK ends the process with 0 after handing stdout on, a failure to ask ends it with 1, Cancel
 //   releases every key, repaints everything and opens the gate again. While the question is
 //   open, keys and further close requests are ignored.
@@ -36,6 +37,7 @@
 //   platform's cancelAsk()): its dialog goes, no answer is taken, and the window thread parks.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <memory>
@@ -99,11 +101,15 @@ class WindowThread final : public WindowEvents {
     void wheel(double steps) override;
     [[noreturn]] void lost(const std::string& reason) override;
     void idle() override;
+    // Any thread.
+    void exitAsked(int code) override;
 
   private:
     using Clock = std::chrono::steady_clock;
     // A turn comes at least this often from the kit calls of a program that never pauses.
     static constexpr Clock::duration kTurnGap = std::chrono::milliseconds(10);
+    // exitAsked() waits this long for the program thread's next kit call.
+    static constexpr Clock::duration kExitWait = std::chrono::seconds(2);
 
     // Makes the window: "" or the reason it failed.
     std::string startWindow();
@@ -148,6 +154,10 @@ class WindowThread final : public WindowEvents {
     bool centred_ = true;
     bool closeAsked_ = false, asking_ = false;  // the window thread's own
     bool f12Down_ = false;                      // a held F12 saves once
+    // exitAsked(): none, asked (the code is in exitCode_), or taken by the program thread.
+    enum ExitRequest { kNoExit, kExitAsked, kExitTaken };
+    std::atomic<int> exitRequest_{kNoExit};
+    std::atomic<int> exitCode_{0};
 };
 
 }  // namespace drawkit

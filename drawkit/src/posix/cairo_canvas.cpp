@@ -8,7 +8,7 @@
 
 #include "core/canvas.h"
 #include "core/cp1251.h"
-#include "core/font.h"
+#include "posix/cairo_font.h"
 
 namespace drawkit {
 namespace {
@@ -43,7 +43,7 @@ class CairoCanvas final : public Canvas {
         cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_NONE);
         cairo_set_font_options(cr_, options);
         cairo_font_options_destroy(options);
-        cairo_set_font_face(cr_, font.face());
+        cairo_set_font_face(cr_, font.face().cairo);
         setTextSize(textSize);
         // Loads the glyphs now rather than in the first frame that draws text.
         cairo_text_extents_t te;

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/font.h"
+#include "posix/cairo_font.h"
 
 namespace drawkit {
 namespace dialog {
@@ -70,7 +70,7 @@ void useDialogFont(cairo_t* cr, const Font& font, int scale) {
     cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_ON);
     cairo_set_font_options(cr, options);
     cairo_font_options_destroy(options);
-    cairo_set_font_face(cr, font.face());
+    cairo_set_font_face(cr, font.face().cairo);
     cairo_set_font_size(cr, kFontSize * scale);
 }
 

@@ -4,7 +4,7 @@
 #include <cairo.h>
 
 #include "core/cp1251.h"
-#include "core/font.h"
+#include "posix/cairo_font.h"
 
 namespace drawkit {
 namespace {
@@ -16,7 +16,7 @@ class CairoGlyphs final : public GlyphRenderer {
         cairo_font_options_set_antialias(options_, CAIRO_ANTIALIAS_NONE);
         cairo_surface_t* probe = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
         cairo_t* cr = cairo_create(probe);
-        cairo_set_font_face(cr, font.face());
+        cairo_set_font_face(cr, font.face().cairo);
         cairo_set_font_size(cr, size);
         cairo_text_extents_t digit;
         cairo_text_extents(cr, "0", &digit);
@@ -43,7 +43,7 @@ class CairoGlyphs final : public GlyphRenderer {
             return false;
         }
         cairo_set_font_options(cr_, options_);
-        cairo_set_font_face(cr_, font_.face());
+        cairo_set_font_face(cr_, font_.face().cairo);
         cairo_set_font_size(cr_, size_);
         return true;
     }

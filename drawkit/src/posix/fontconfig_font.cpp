@@ -1,4 +1,4 @@
-#include "core/font.h"
+#include "posix/cairo_font.h"
 
 #include <cairo-ft.h>
 #include <cairo.h>
@@ -37,10 +37,8 @@ std::unique_ptr<Font> Font::find(std::string& error) {
         cairo_font_face_destroy(face);
         return nullptr;
     }
-    return std::unique_ptr<Font>(new Font(face, std::move(name)));
+    return std::make_unique<Font>(std::unique_ptr<FontFace>(new FontFace{face}), std::move(name));
 }
-
-Font::~Font() { cairo_font_face_destroy(face_); }
 
 }  // namespace drawkit
 

@@ -25,14 +25,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// finish() waits this long for the echo to move at all, and this long in all.
-
-// The capture that finishes at exit, and the process it runs in: a forked child inherits the
-// pointer and the atexit handler, but not the reader.
-std::mutex runningMutex;
-StdoutCapture* running = nullptr;
-std::atomic<pid_t> runningOwner{0};
-
 thread_local const StdoutCapture* currentReader = nullptr;
 
 void closeFd(int& fd) {
@@ -72,11 +64,31 @@ void discardPipeSignal() {
     }
 }
 
-void stampProgress(std::atomic<std::int64_t>& stamp) {
-    stamp.store(std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count());
-}
-
 }  // namespace
+
+// The eventfd by which finish() and stopping the echo wake the reader.
+struct StdoutCapture::System {
+    int wakeFd = -1;
+    void wake() const {
+        const std::uint64_t one = 1;
+        const ssize_t written = ::write(wakeFd, &one, sizeof one);  // fails only when full: awake
+        (void)written;
+    }
+    void clear() const {
+        std::uint64_t count;
+        const ssize_t got = ::read(wakeFd, &count, sizeof count);
+        (void)got;
+    }
+};
+
+StdoutCapture::StdoutCapture() : system_(std::make_unique<System>()) {}
+
+StdoutCapture::~StdoutCapture() { stop(); }
+
+pid_t StdoutCapture::processId() { return ::getpid(); }
+
+// stdout is unbuffered here: nothing waits.
+void StdoutCapture::nudge() {}
 
 bool StdoutCapture::holdClosedStdout() {
     if (::fcntl(STDOUT_FILENO, F_GETFD) != -1 || errno != EBADF) return false;
@@ -97,11 +109,11 @@ bool StdoutCapture::start(Sink sink, Echo echo, std::string& error) {
     std::fflush(stdout);
     saved_ = ::dup(STDOUT_FILENO);
     if (saved_ < 0 && errno == EBADF) saved_ = ::open("/dev/null", O_WRONLY);  // stdout was closed
-    if (saved_ >= 0) wakeFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    if (wakeFd_ < 0 || ::pipe2(ends, O_CLOEXEC) != 0) {
+    if (saved_ >= 0) system_->wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (system_->wakeFd < 0 || ::pipe2(ends, O_CLOEXEC) != 0) {
         error = std::string("cannot capture stdout: ") + std::strerror(errno);
         closeFd(saved_);
-        closeFd(wakeFd_);
+        closeFd(system_->wakeFd);
         return false;
     }
     ::fcntl(saved_, F_SETFD, FD_CLOEXEC);
@@ -119,38 +131,14 @@ bool StdoutCapture::start(Sink sink, Echo echo, std::string& error) {
         echoFd_ = -1;
         echoIsSocket_ = utf8Echo_ = false;
     }
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        requested_ = handled_ = seen_ = 0;
-        roundOpen_ = false;
-        progressNs_ = 0;
-        echoing_ = echoFd_ >= 0;
-        reading_ = true;
-    }
+    beginRounds();
     ::dup2(ends[1], STDOUT_FILENO);
     ::close(ends[1]);
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     owner_ = ::getpid();
     reader_ = std::thread([this] { readLoop(); });
-
-    static std::once_flag atExit;
-    std::call_once(atExit, [] { std::atexit(finishRunning); });
-    std::lock_guard<std::mutex> lock(runningMutex);
-    running = this;
-    runningOwner = ::getpid();
+    becomeRunning();
     return true;
-}
-
-void StdoutCapture::wakeReader() {
-    const std::uint64_t one = 1;
-    const ssize_t written = ::write(wakeFd_, &one, sizeof one);  // fails only when full: awake
-    (void)written;
-}
-
-void StdoutCapture::clearWake() {
-    std::uint64_t count;
-    const ssize_t got = ::read(wakeFd_, &count, sizeof count);
-    (void)got;
 }
 
 void StdoutCapture::echo(const char* bytes, std::size_t size) {
@@ -159,14 +147,14 @@ void StdoutCapture::echo(const char* bytes, std::size_t size) {
         const ssize_t n = echoIsSocket_ ? ::send(echoFd_, bytes, part, MSG_DONTWAIT | MSG_NOSIGNAL)
                                         : ::write(echoFd_, bytes, part);
         if (n > 0) {
-            stampProgress(progressNs_);
+            stampProgress();
             bytes += n;
             size -= std::size_t(n);
         } else if (n < 0 && errno == EINTR) {
         } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             // Full: waits for room, or for finish() to stop the echo.
-            pollfd fds[2] = {{echoFd_, POLLOUT, 0}, {wakeFd_, POLLIN, 0}};
-            if (::poll(fds, 2, -1) > 0 && (fds[1].revents & POLLIN)) clearWake();
+            pollfd fds[2] = {{echoFd_, POLLOUT, 0}, {system_->wakeFd, POLLIN, 0}};
+            if (::poll(fds, 2, -1) > 0 && (fds[1].revents & POLLIN)) system_->clear();
         } else {
             // The original stdout is gone (EPIPE: its reader left); the sink still gets the text.
             if (n < 0 && errno == EPIPE && !echoIsSocket_) discardPipeSignal();
@@ -190,17 +178,14 @@ bool StdoutCapture::pump() {
         // A finish() round owes the bytes in the pipe when it is seen: all written before it.
         const std::uint64_t asked = requested_.load();
         if (asked != seen_) {
-            seen_ = asked;
             int inPipe = 0;
-            owed_ = ::ioctl(readEnd_, FIONREAD, &inPipe) == 0 ? std::size_t(inPipe) : SIZE_MAX;
-            roundOpen_ = true;
-            if (owed_ == 0) completeRound();
+            noteRound(asked, ::ioctl(readEnd_, FIONREAD, &inPipe) == 0 ? std::size_t(inPipe) : SIZE_MAX);
         }
         const ssize_t n = ::read(readEnd_, buffer, sizeof buffer);
         if (n > 0) {
-            stampProgress(progressNs_);
+            stampProgress();
             emit(buffer, std::size_t(n));
-            if (roundOpen_ && (owed_ -= std::min(owed_, std::size_t(n))) == 0) completeRound();
+            handedOver(std::size_t(n));
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
@@ -217,16 +202,13 @@ void StdoutCapture::readLoop() {
     sigemptyset(&pipeSignal);
     sigaddset(&pipeSignal, SIGPIPE);
     ::pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
-    pollfd fds[2] = {{readEnd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+    pollfd fds[2] = {{readEnd_, POLLIN, 0}, {system_->wakeFd, POLLIN, 0}};
     while (pump()) {
         while (::poll(fds, 2, -1) < 0 && errno == EINTR) {
         }
-        if (fds[1].revents & POLLIN) clearWake();
+        if (fds[1].revents & POLLIN) system_->clear();
     }
-    // Notified under the lock: once stop() sees the end, this thread touches the capture no more.
-    std::lock_guard<std::mutex> lock(mutex_);
-    reading_ = false;
-    roundDone_.notify_all();
+    endReading();
 }
 
 bool StdoutCapture::finish() {
@@ -235,32 +217,26 @@ bool StdoutCapture::finish() {
     std::unique_lock<std::mutex> lock(mutex_);
     if (!reading_) return true;
     const std::uint64_t round = requested_.fetch_add(1) + 1;
-    wakeReader();
+    system_->wake();
     if (awaitRound(lock, round, Clock::now())) return true;
     // The original stdout takes nothing, or too slowly: stop echoing, so that the reader moves on
     // and the sink gets the rest.
     echoing_ = false;
-    wakeReader();
+    system_->wake();
     return false;
 }
 
-void StdoutCapture::finishRunning() {
-    if (runningOwner.load() != ::getpid()) return;
-    std::lock_guard<std::mutex> lock(runningMutex);
-    if (!running || !running->finish() || running->echoFd_ < 0) return;
-    ::dup2(running->saved_, STDOUT_FILENO);
+void StdoutCapture::handBackAtExit() {
+    ::dup2(saved_, STDOUT_FILENO);
     // The pipe's last write end is closed, so the reader ends on its own (or stays, while a child
     // holds a copy of the pipe): nothing waits for it, and no thread is left unjoined for a
     // thread checker to report.
-    running->reader_.detach();
+    reader_.detach();
 }
 
 void StdoutCapture::stop() {
     if (saved_ < 0) return;
-    {
-        std::lock_guard<std::mutex> lock(runningMutex);
-        if (running == this) running = nullptr;
-    }
+    leaveRunning();
     std::fflush(stdout);
     finish();
     ::dup2(saved_, STDOUT_FILENO);  // closes the pipe's last write end: the reader sees the end
@@ -271,7 +247,7 @@ void StdoutCapture::stop() {
     echoFd_ = -1;
     closeFd(saved_);
     closeFd(readEnd_);
-    closeFd(wakeFd_);
+    closeFd(system_->wakeFd);
     owner_ = 0;
 }
 

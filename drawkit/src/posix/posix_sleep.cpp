@@ -2,7 +2,7 @@
 // slack of when.
 #include <thread>
 
-#include "core/pause.h"
+#include "core/system.h"
 
 namespace drawkit {
 

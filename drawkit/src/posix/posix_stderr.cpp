@@ -1,4 +1,4 @@
-#include "core/report.h"
+#include "core/system.h"
 
 #include <cstdio>
 

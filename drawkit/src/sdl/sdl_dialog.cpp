@@ -14,6 +14,7 @@
 #include <string>
 #include <utility>
 
+#include "core/environment.h"
 #include "core/font.h"
 #include "core/present.h"
 #include "posix/cairo_dialog.h"
@@ -116,7 +117,7 @@ int displayScale() {
             XCloseDisplay(display);
         }
     }
-    return denseScale(dpi, SDL_getenv("GDK_SCALE"));
+    return denseScale(dpi, SDL_getenv(environment::kDenseScale));
 }
 
 class Dialog {

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <unistd.h>
 
+#include "core/environment.h"
 
 namespace drawkit {
 
@@ -11,14 +12,14 @@ bool startVideo(std::string& error) {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-    if (SDL_getenv("SDL_VIDEODRIVER")) {
+    if (SDL_getenv(environment::kVideoDriver)) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
         error = std::string("cannot start the video driver: ") + SDL_GetError();
         return false;
     }
     std::string tried;
     for (const char* driver : {"x11", "wayland"}) {
-        const char* display = SDL_getenv(driver[0] == 'x' ? "DISPLAY" : "WAYLAND_DISPLAY");
+        const char* display = SDL_getenv(driver[0] == 'x' ? environment::kDisplay : environment::kWaylandDisplay);
         if (!display || !*display) continue;
         SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;

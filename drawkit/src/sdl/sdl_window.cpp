@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/cp1251.h"
+#include "core/environment.h"
 #include "core/platform.h"
 #include "sdl/sdl_audio.h"
 #include "sdl/sdl_dialog.h"
@@ -99,7 +100,7 @@ std::string SdlPlatform::start(int width, int height, bool centred, const std::s
     }
     wakeEvent_ = SDL_RegisterEvents(1);
     const double dpi = x11_.link(window_, events) ? x11_.resourceDpi() : 0;
-    dense_ = denseScale(dpi, SDL_getenv("GDK_SCALE"));
+    dense_ = denseScale(dpi, SDL_getenv(environment::kDenseScale));
     return error;
 }
 

@@ -63,6 +63,15 @@ extern "C" EMSCRIPTEN_KEEPALIVE void drawkit_page_stdout_log() { drawkit::logPen
 
 namespace drawkit {
 
+// Nothing of the pipe's state: no reader to wake, nothing to flush.
+struct StdoutCapture::System {};
+
+StdoutCapture::StdoutCapture() = default;
+
+StdoutCapture::~StdoutCapture() { stop(); }
+
+void StdoutCapture::nudge() {}
+
 bool StdoutCapture::holdClosedStdout() { return false; }
 
 bool StdoutCapture::start(Sink sink, Echo, std::string&) {

@@ -1,6 +1,6 @@
 // The kit's font in the page: DejaVu Sans Mono, the face fontconfig gives the kit on Linux,
 // shipped inside the page's files (the page has no fontconfig and no system fonts).
-#include "core/font.h"
+#include "posix/cairo_font.h"
 
 #include <cairo-ft.h>
 #include <cairo.h>
@@ -41,9 +41,8 @@ std::unique_ptr<Font> Font::find(std::string& error) {
         FT_Done_Face(ftFace);
         return nullptr;
     }
-    return std::unique_ptr<Font>(new Font(face, std::string("DejaVu Sans Mono (") + kFontFile + ")"));
+    return std::make_unique<Font>(std::unique_ptr<FontFace>(new FontFace{face}),
+                                  std::string("DejaVu Sans Mono (") + kFontFile + ")");
 }
-
-Font::~Font() { cairo_font_face_destroy(face_); }
 
 }  // namespace drawkit

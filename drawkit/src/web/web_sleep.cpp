@@ -1,5 +1,5 @@
 // The system's sleep in the page: control goes back to the browser until about when.
-#include "core/pause.h"
+#include "core/system.h"
 #include "web/web_page.h"
 
 namespace drawkit {

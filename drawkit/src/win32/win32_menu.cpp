@@ -25,8 +25,8 @@ void SystemMenu::add(HWND window, KeyMask& keys) {
     AppendMenuW(menu, MF_STRING, kAboutLibrary, L"About Library...");
 }
 
-void SystemMenu::makeConsole(const std::wstring& title) {
-    console_.make(title);
+void SystemMenu::makeConsole(const std::wstring& title, WindowEvents& events) {
+    console_.make(title, events);
     if (!console_.exists()) EnableMenuItem(GetSystemMenu(window_, FALSE), kShowConsole, MF_BYCOMMAND | MF_GRAYED);
 }
 

@@ -75,7 +75,7 @@ class Win32Platform final : public Platform {
                     MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
     }
     bool playSound(const Sound* sound, std::string& error) override { return sound_.play(sound, error); }
-    void stdoutBegins() override { menu_.makeConsole(utf16FromUtf8(title_)); }
+    void stdoutBegins() override { menu_.makeConsole(utf16FromUtf8(title_), *events_); }
     void stdoutText(const char* bytes, std::size_t size) override { menu_.console().mirror(bytes, size); }
 
     static LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM w, LPARAM l);
@@ -156,7 +156,12 @@ LRESULT CALLBACK Win32Platform::windowProc(HWND hwnd, UINT message, WPARAM w, LP
         SetWindowLongPtrW(hwnd, GWLP_USERDATA,
                           reinterpret_cast<LONG_PTR>(reinterpret_cast<const CREATESTRUCTW*>(l)->lpCreateParams));
     auto* platform = reinterpret_cast<Win32Platform*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    return platform ? platform->handle(hwnd, message, w, l) : DefWindowProcW(hwnd, message, w, l);
+    if (!platform) return DefWindowProcW(hwnd, message, w, l);
+    const LRESULT result = platform->handle(hwnd, message, w, l);
+    // Inside ask() the box's own loop hands the drawing window its messages: after each, the core
+    // repaints the window if its picture is stale (a change of density refits it, say).
+    if (asking_ == platform && hwnd == platform->window_) platform->events_->idle();
+    return result;
 }
 
 LRESULT Win32Platform::handle(HWND hwnd, UINT message, WPARAM w, LPARAM l) {
@@ -239,7 +244,7 @@ LRESULT CALLBACK Win32Platform::boxMade(int code, WPARAM w, LPARAM l) {
 }
 
 // The system's message box runs its own message loop, which keeps the window painted (WM_PAINT
-// shows the last frame). The keys that answer it stay its own. A hook on this thread's window
+// shows the last frame, and the core repaints what went stale after each message). The keys that answer it stay its own. A hook on this thread's window
 // creation finds the box, which cancelAsk() answers with Cancel from any thread (the posted
 // command reaches the box's own loop); cancelled_ then tells that Cancel from the user's.
 Answer Win32Platform::ask(const Question& question, std::string& error) {

@@ -13,14 +13,14 @@
 #include "core/canvas.h"
 #include "core/clip.h"
 #include "core/cp1251.h"
-#include "core/font.h"
+#include "windows/gdi_font.h"
 #include "windows/gdi.h"
 
 namespace drawkit {
 
 HFONT createFont(const Font& font, int em) {
     return gdi::CreateFontW(-std::max(em, 1), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, RUSSIAN_CHARSET, OUT_TT_PRECIS,
-                       CLIP_DEFAULT_PRECIS, NONANTIALIASED_QUALITY, FIXED_PITCH | FF_MODERN, font.face().c_str());
+                       CLIP_DEFAULT_PRECIS, NONANTIALIASED_QUALITY, FIXED_PITCH | FF_MODERN, font.face().name.c_str());
 }
 
 BITMAPINFO topDownInfo(int width, int height) {

@@ -2,7 +2,7 @@
 // installed; elsewhere (Wine has none) the first known monospace face, else any scalable one.
 #include <vector>
 
-#include "core/font.h"
+#include "windows/gdi_font.h"
 #include "windows/gdi.h"
 #include "windows/text.h"
 
@@ -47,8 +47,11 @@ std::unique_ptr<Font> Font::find(std::string& error) {
         error = "no scalable monospace font with Cyrillic is installed";
         return nullptr;
     }
-    return std::unique_ptr<Font>(new Font(chosen->name, utf8FromUtf16(chosen->name) + " (GDI)"));
+    return std::make_unique<Font>(std::unique_ptr<FontFace>(new FontFace{chosen->name}),
+                                  utf8FromUtf16(chosen->name) + " (GDI)");
 }
+
+Font::Font(std::unique_ptr<FontFace> face, std::string name) : face_(std::move(face)), name_(std::move(name)) {}
 
 Font::~Font() = default;
 

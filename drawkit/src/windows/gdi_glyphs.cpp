@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/cp1251.h"
-#include "core/font.h"
+#include "windows/gdi_font.h"
 #include "windows/gdi.h"
 #include "core/glyphs.h"
 

@@ -37,15 +37,9 @@ constexpr DWORD kBusyPollMs = 1, kQuietPollMs = 50;
 constexpr auto kBusySpell = std::chrono::milliseconds(50);
 constexpr DWORD kFlushMs = 50;
 
-std::mutex runningMutex;
-StdoutCapture* running = nullptr;
 std::atomic<HANDLE> runningReader{nullptr};  // the reader thread of the running capture
 
 thread_local const StdoutCapture* currentReader = nullptr;
-
-void stampProgress(std::atomic<std::int64_t>& stamp) {
-    stamp.store(std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count());
-}
 
 HANDLE osHandle(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); }
 
@@ -70,6 +64,24 @@ bool flushHeld() {
 }
 
 }  // namespace
+
+// The reader's and the flusher's wake-ups, and the flusher: it alone may wait for stdout's lock
+// while the pipe is full. Besides nudge(), it flushes stdout now and then and when finish() asks.
+struct StdoutCapture::System {
+    HANDLE flushWake = nullptr;   // an event: flush now, or stop
+    HANDLE readerWake = nullptr;  // an event: the pipe has text, or finish() asks for a round
+    std::thread flusher;
+    std::atomic<bool> flusherStops{false};
+    std::atomic<std::uint64_t> flushAsked{0}, flushDone{0};
+
+    void flushLoop(StdoutCapture& capture);
+};
+
+StdoutCapture::StdoutCapture() : system_(std::make_unique<System>()) {}
+
+StdoutCapture::~StdoutCapture() { stop(); }
+
+pid_t StdoutCapture::processId() { return pid_t(GetCurrentProcessId()); }
 
 bool StdoutCapture::holdClosedStdout() {
     if (_get_osfhandle(1) != -1) return false;
@@ -102,30 +114,19 @@ bool StdoutCapture::start(Sink sink, Echo echo, std::string& error) {
     echoFd_ = echo == Echo::original ? saved_ : -1;
     utf8Echo_ = echoFd_ >= 0 && isConsole(osHandle(saved_));  // here: the echo is wide console text
     echoIsSocket_ = false;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        requested_ = handled_ = seen_ = 0;
-        roundOpen_ = false;
-        progressNs_ = 0;
-        echoing_ = echoFd_ >= 0;
-        reading_ = true;
-    }
+    beginRounds();
     _dup2(ends[1], 1);
     _close(ends[1]);
     SetStdHandle(STD_OUTPUT_HANDLE, osHandle(1));  // for WriteFile(GetStdHandle(...)) too
     std::setvbuf(stdout, nullptr, _IOFBF, 1 << 12);
     owner_ = pid_t(GetCurrentProcessId());
-    readerWake_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    system_->readerWake = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     reader_ = std::thread([this] { readLoop(); });
-    flushWake_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-    flusherStops_ = false;
-    flushAsked_ = flushDone_ = 0;
-    flusher_ = std::thread([this] { flushLoop(); });
-
-    static std::once_flag atExit;
-    std::call_once(atExit, [] { std::atexit(finishRunning); });
-    std::lock_guard<std::mutex> lock(runningMutex);
-    running = this;
+    system_->flushWake = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    system_->flusherStops = false;
+    system_->flushAsked = system_->flushDone = 0;
+    system_->flusher = std::thread([this] { system_->flushLoop(*this); });
+    becomeRunning();
     return true;
 }
 
@@ -138,7 +139,7 @@ void StdoutCapture::echo(const char* bytes, std::size_t size) {
             echoing_ = false;  // the original stdout is gone, or finish() gave up on it
             return;
         }
-        stampProgress(progressNs_);
+        stampProgress();
         bytes += n;
         size -= n;
     }
@@ -152,7 +153,7 @@ void StdoutCapture::emit(const char* bytes, std::size_t size) {
     for (std::size_t i = 0; i < size; ++i) wide.push_back(wchar_t(cp1251ToUnicode(static_cast<unsigned char>(bytes[i]))));
     DWORD written = 0;
     if (!WriteConsoleW(osHandle(echoFd_), wide.data(), DWORD(wide.size()), &written, nullptr)) echoing_ = false;
-    stampProgress(progressNs_);
+    stampProgress();
 }
 
 bool StdoutCapture::pump() {
@@ -165,12 +166,7 @@ bool StdoutCapture::pump() {
         const std::uint64_t asked = requested_.load();
         DWORD inPipe = 0;
         const bool open = PeekNamedPipe(in, nullptr, 0, nullptr, &inPipe, nullptr);
-        if (asked != seen_) {
-            seen_ = asked;
-            owed_ = inPipe;
-            roundOpen_ = true;
-            if (owed_ == 0) completeRound();
-        }
+        noteRound(asked, inPipe);
         if (!open && inPipe == 0) {
             if (roundOpen_) completeRound();
             return false;  // every write end is closed
@@ -184,9 +180,9 @@ bool StdoutCapture::pump() {
             if (roundOpen_) completeRound();
             return false;
         }
-        stampProgress(progressNs_);
+        stampProgress();
         emit(buffer, n);
-        if (roundOpen_ && (owed_ -= std::min<std::size_t>(owed_, n)) == 0) completeRound();
+        handedOver(n);
     }
 }
 
@@ -203,28 +199,24 @@ void StdoutCapture::readLoop() {
             seenProgress = progressNs_.load();
             lastText = Clock::now();
         }
-        WaitForSingleObject(readerWake_, Clock::now() - lastText < kBusySpell ? kBusyPollMs : kQuietPollMs);
+        WaitForSingleObject(system_->readerWake, Clock::now() - lastText < kBusySpell ? kBusyPollMs : kQuietPollMs);
     }
     HANDLE expected = self;
     runningReader.compare_exchange_strong(expected, nullptr);
     if (self) CloseHandle(self);
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        reading_ = false;
-    }
-    roundDone_.notify_all();
+    endReading();
 }
 
-void StdoutCapture::flushLoop() {
-    while (!flusherStops_.load()) {
-        WaitForSingleObject(flushWake_, kFlushMs);
-        const std::uint64_t asked = flushAsked_.load();
-        if (flushHeld()) SetEvent(readerWake_);
+void StdoutCapture::System::flushLoop(StdoutCapture& capture) {
+    while (!flusherStops.load()) {
+        WaitForSingleObject(flushWake, kFlushMs);
+        const std::uint64_t asked = flushAsked.load();
+        if (flushHeld()) SetEvent(readerWake);
         {
-            std::lock_guard<std::mutex> lock(mutex_);
-            flushDone_ = asked;
+            std::lock_guard<std::mutex> lock(capture.mutex_);
+            flushDone = asked;
         }
-        roundDone_.notify_all();
+        capture.roundDone_.notify_all();
     }
 }
 
@@ -235,11 +227,11 @@ bool StdoutCapture::finish() {
     const Clock::time_point begin = Clock::now();
     // What the program wrote is in stdout's buffer first: the flusher moves it into the pipe,
     // unless the program holds stdout while the pipe is full, which the round below sorts out.
-    const std::uint64_t flush = flushAsked_.fetch_add(1) + 1;
-    SetEvent(flushWake_);
-    roundDone_.wait_until(lock, begin + kStillLimit, [&] { return flushDone_.load() >= flush || !reading_; });
+    const std::uint64_t flush = system_->flushAsked.fetch_add(1) + 1;
+    SetEvent(system_->flushWake);
+    roundDone_.wait_until(lock, begin + kStillLimit, [&] { return system_->flushDone.load() >= flush || !reading_; });
     const std::uint64_t round = requested_.fetch_add(1) + 1;
-    SetEvent(readerWake_);
+    SetEvent(system_->readerWake);
     if (awaitRound(lock, round, begin)) return true;
     // The original stdout takes nothing, or too slowly: stop echoing, and take the reader out of a
     // write that does not return, so that the sink gets the rest.
@@ -249,38 +241,33 @@ bool StdoutCapture::finish() {
 }
 
 void StdoutCapture::nudge() {
-    if (readerWake_ && flushHeld()) SetEvent(readerWake_);
+    if (system_->readerWake && flushHeld()) SetEvent(system_->readerWake);
 }
 
-void StdoutCapture::finishRunning() {
-    std::lock_guard<std::mutex> lock(runningMutex);
-    if (!running || !running->finish() || running->echoFd_ < 0) return;
-    _dup2(running->saved_, 1);
+void StdoutCapture::handBackAtExit() {
+    _dup2(saved_, 1);
     _setmode(1, _O_BINARY);  // the bytes as they are, as the capture gave them
     SetStdHandle(STD_OUTPUT_HANDLE, osHandle(1));
 }
 
 void StdoutCapture::stop() {
     if (saved_ < 0) return;
-    {
-        std::lock_guard<std::mutex> lock(runningMutex);
-        if (running == this) running = nullptr;
-    }
+    leaveRunning();
     std::fflush(stdout);
     finish();
-    flusherStops_ = true;
-    SetEvent(flushWake_);
-    flusher_.join();
-    CloseHandle(flushWake_);
-    flushWake_ = nullptr;
+    system_->flusherStops = true;
+    SetEvent(system_->flushWake);
+    system_->flusher.join();
+    CloseHandle(system_->flushWake);
+    system_->flushWake = nullptr;
     std::fflush(stdout);
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     _dup2(saved_, 1);  // closes the pipe's last write end: the reader sees the end
     SetStdHandle(STD_OUTPUT_HANDLE, osHandle(1));
-    SetEvent(readerWake_);
+    SetEvent(system_->readerWake);
     reader_.join();
-    CloseHandle(readerWake_);
-    readerWake_ = nullptr;
+    CloseHandle(system_->readerWake);
+    system_->readerWake = nullptr;
     std::lock_guard<std::mutex> lock(mutex_);
     echoFd_ = -1;
     _close(saved_);

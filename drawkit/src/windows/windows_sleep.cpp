@@ -1,7 +1,7 @@
 // The system's sleep on Windows. The C++ library sleeps in whole milliseconds, cut down, and then
 // spins through the rest; the system's own delay takes 100 ns units, so the sleep ends as close
 // to when as the system's timer allows (under Wine: within about 0.1 ms).
-#include "core/pause.h"
+#include "core/system.h"
 
 #include "windows/gdi.h"
 

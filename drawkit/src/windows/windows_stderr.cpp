@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "core/report.h"
+#include "core/system.h"
 #include "windows/text.h"
 
 namespace drawkit {

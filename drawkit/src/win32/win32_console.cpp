@@ -1,4 +1,4 @@
-#include "windows/console.h"
+#include "win32/win32_console.h"
 
 #include <cstdlib>
 #include <cwchar>
@@ -13,19 +13,23 @@ bool isConsole(HANDLE h) {
     return h && h != INVALID_HANDLE_VALUE && GetConsoleMode(h, &mode);
 }
 
-KitConsole* handling = nullptr;  // the console whose control events ctrlEvent answers
+KitConsole* handling = nullptr;   // the console whose control events ctrlEvent answers
+WindowEvents* exitTo = nullptr;  // who ends the process for a shared console's Ctrl+C
 
 // On a thread the system starts for the event. Ctrl+C, Ctrl+Break and closing a console the
 // program shares with the one that started it end it as they end any console program, through
-// exit() so that the atexit handlers hand stdout's text on. The kit's own console only mirrors
-// stdout: its keys are ignored, and its close, which cannot be refused, is answered by leaving
-// it (FreeConsole), so that the process goes on without one.
+// exit() so that the atexit handlers hand stdout's text on; the program thread calls it at its
+// next kit call, while this thread waits (the process ends under it), and this thread only when
+// the program makes no kit call for a while. The kit's own console
+// only mirrors stdout: its keys are ignored, and its close, which cannot be refused, is
+// answered by leaving it (FreeConsole), so that the process goes on without one.
 BOOL WINAPI ctrlEvent(DWORD event) {
     if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT) return FALSE;
     if (KitConsole* console = handling; console && console->exists()) {
         if (event == CTRL_CLOSE_EVENT) console->leave();
         return TRUE;
     }
+    if (exitTo) exitTo->exitAsked(int(STATUS_CONTROL_C_EXIT));
     std::exit(int(STATUS_CONTROL_C_EXIT));
 }
 
@@ -81,7 +85,8 @@ bool joinHiddenConsole() {
 // terminal under Wine) keeps it, and leaves it alone: Ctrl+C there ends the program as any
 // console program. Only a program with no console the kit can write to gets a hidden one of the
 // kit's, which mirrors stdout when stdout goes elsewhere.
-void KitConsole::make(const std::wstring& title) {
+void KitConsole::make(const std::wstring& title, WindowEvents& events) {
+    exitTo = &events;
     HWND own = GetConsoleWindow();
     DWORD processes[2];
     if (own && IsWindowVisible(own) && GetConsoleProcessList(processes, 2) == 1) {

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 
+#include "core/platform.h"
 #include "windows/gdi.h"
 
 namespace drawkit {
@@ -14,9 +15,9 @@ namespace drawkit {
 class KitConsole {
   public:
     // Makes the console, or takes the program's own, titled title, and answers the console's
-    // Ctrl+C, Ctrl+Break and close. A program that shares its parent's console has none of its
-    // own to show.
-    void make(const std::wstring& title);
+    // Ctrl+C, Ctrl+Break and close (in a shared console through events.exitAsked()). A program
+    // that shares its parent's console has none of its own to show.
+    void make(const std::wstring& title, WindowEvents& events);
     bool exists() const { return window_.load() != nullptr; }
     // The console was closed: the process leaves it and goes on without one.
     void leave();
