@@ -71,6 +71,61 @@ TEST(Present, FitsTheUsableArea) {
     EXPECT_EQ(at.y, 48);
 }
 
+TEST(Present, PlacesTheWindow) {
+    const dk::Frame framed{2, 20, 4, 6};  // left, top, right, bottom: every side its own
+    struct Case {
+        const char* name;
+        dk::ScreenArea usable;
+        double scale;
+        bool centred;
+        int width, height;  // the client area of a 300 x 200 canvas
+        bool placed;
+        int x, y;
+        bool tooLarge;
+    };
+    const Case cases[] = {
+        {"centred with its frame", {100, 30, 800, 600}, 1, true, 300, 200, true, 349, 237, false},
+        {"not centred: the system places it", {100, 30, 800, 600}, 1, false, 300, 200, false, 0, 0, false},
+        {"no screen known: not placed", {}, 1.5, true, 450, 300, false, 0, 0, false},
+        // Larger than the screen: its frame's top-left corner stays on it.
+        {"too large", {100, 30, 400, 250}, 2, true, 600, 400, true, 102, 50, true},
+        {"too wide only", {100, 30, 500, 900}, 2, true, 600, 400, true, 102, 287, true},
+    };
+    for (const Case& c : cases) {
+        const dk::Placement p = dk::placeWindow(300, 200, c.scale, c.usable, framed, c.centred);
+        EXPECT_EQ(p.width, c.width) << c.name;
+        EXPECT_EQ(p.height, c.height) << c.name;
+        EXPECT_EQ(p.placed, c.placed) << c.name;
+        if (c.placed) {
+            EXPECT_EQ(p.at.x, c.x) << c.name;
+            EXPECT_EQ(p.at.y, c.y) << c.name;
+        }
+        EXPECT_EQ(p.outerWidth, c.width + 6) << c.name;
+        EXPECT_EQ(p.outerHeight, c.height + 26) << c.name;
+        EXPECT_EQ(p.tooLarge, c.tooLarge) << c.name;
+    }
+}
+
+TEST(Present, MapsThePointerToTheCanvas) {
+    // A 300 x 200 canvas shown at 450 x 100: x scaled by 2/3, y by 2.
+    struct Case {
+        int x, y;
+        bool inside;
+        int cx, cy;
+    };
+    const Case cases[] = {{0, 0, true, 0, 1},       {1, 0, true, 1, 1},        {2, 1, true, 1, 3},
+                          {449, 99, true, 299, 199}, {450, 50, false, 0, 0},   {100, 100, false, 0, 0},
+                          {-1, 50, false, 0, 0},     {100, -1, false, 0, 0}};
+    for (const Case& c : cases) {
+        int cx = -1, cy = -1;
+        EXPECT_EQ(dk::canvasPixel(c.x, c.y, 300, 200, 450, 100, cx, cy), c.inside) << c.x << ", " << c.y;
+        if (c.inside) {
+            EXPECT_EQ(cx, c.cx) << c.x << ", " << c.y;
+            EXPECT_EQ(cy, c.cy) << c.x << ", " << c.y;
+        }
+    }
+}
+
 namespace {
 
 std::uint32_t rgb(int r, int g, int b) { return std::uint32_t(r) << 16 | std::uint32_t(g) << 8 | std::uint32_t(b); }

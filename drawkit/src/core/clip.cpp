@@ -43,6 +43,33 @@ PathPoint atY(const PathPoint& a, const PathPoint& b, double y) {
 
 }  // namespace
 
+int toPixel(double v) {
+    if (std::isnan(v)) return 0;
+    return int(std::clamp(v, -1073741824.0, 1073741824.0));
+}
+
+bool outOfRange(int v) { return v < -kFar || v > kFar; }
+
+Box boxOf(double x1, double y1, double x2, double y2) {
+    const int ax = toPixel(x1), ay = toPixel(y1), bx = toPixel(x2), by = toPixel(y2);
+    return {std::min(ax, bx), std::min(ay, by), std::max(ax, bx), std::max(ay, by)};
+}
+
+int padOf(const Pen& pen) { return (pen.width + 1) / 2 + 2; }
+
+bool offCanvas(const Box& b, int pad, const Canvas& canvas) {
+    return b.right < -pad || b.bottom < -pad || b.left > canvas.width() + pad || b.top > canvas.height() + pad;
+}
+
+Box clampBox(const Box& b, int pad, const Canvas& canvas) {
+    return {std::max(b.left, -pad), std::max(b.top, -pad), std::min(b.right, canvas.width() + pad),
+            std::min(b.bottom, canvas.height() + pad)};
+}
+
+Area keepArea(int pad, const Canvas& canvas) {
+    return {-double(pad), -double(pad), double(canvas.width() + pad), double(canvas.height() + pad)};
+}
+
 std::vector<PathPoint> ellipseOutline(double cx, double cy, double rx, double ry, const Area& keep) {
     // A chord of an angle step d spans at most m * d and leaves the curve by at most m * d^2 / 8,
     // m being the larger radius. Near keep the step keeps that within 0.05 pixel; farther off it

@@ -1,6 +1,8 @@
-// Shapes that reach far past the canvas, where the rasteriser's fixed-point coordinates end:
-// their outlines are turned into paths in doubles and clipped to a box around the canvas, so
-// that what falls on the canvas is drawn and nothing else is computed.
+// Which part of the canvas a shape touches: the pixels of its coordinates, the pad its outline
+// reaches past its path, and whether it falls on the canvas at all. Shapes that reach far past
+// the canvas, where the rasteriser's fixed-point coordinates end: their outlines are turned into
+// paths in doubles and clipped to a box around the canvas, so that what falls on the canvas is
+// drawn and nothing else is computed.
 #pragma once
 
 #include <vector>
@@ -13,6 +15,28 @@ namespace drawkit {
 struct Area {
     double left, top, right, bottom;
 };
+
+// Beyond this, coordinates leave the rasteriser's fixed-point range: shapes that reach so far
+// are clipped in doubles first.
+constexpr int kFar = 1 << 22;
+
+// Truncates toward zero, as a C cast would, without its undefined behaviour out of range.
+int toPixel(double v);
+bool outOfRange(int v);  // past kFar either way
+// The box with corners (x1, y1) and (x2, y2), in pixels, either corner first.
+Box boxOf(double x1, double y1, double x2, double y2);
+
+// How far past a shape's path its outline reaches: half the pen's width, along an edge and round
+// any corner (the canvases join outlines round), and two more for the rasterisers' rounding. So
+// the rows a shape spans, this much wider, take in every pixel it changes, and a shape this far
+// past the canvas leaves the canvas alone.
+int padOf(const Pen& pen);
+// True when nothing of the box, with an outline pad pixels wide, falls on the canvas.
+bool offCanvas(const Box& b, int pad, const Canvas& canvas);
+// The box clamped to just past the canvas, which keeps every visible pixel of a rectangle.
+Box clampBox(const Box& b, int pad, const Canvas& canvas);
+// The canvas with room for an outline around it: what a clipped path keeps.
+Area keepArea(int pad, const Canvas& canvas);
 
 // The closed outline of the ellipse with centre (cx, cy) and radii rx, ry, as points no more
 // than 0.05 pixel from it inside keep, and coarser where it runs far from keep.

@@ -22,50 +22,11 @@ namespace {
 
 constexpr char kNoWindow[] = "Ошибка: Окно рисования не создано!    ";
 
-// Beyond this, coordinates leave the rasteriser's fixed-point range: shapes that reach so far
-// are clipped in doubles first.
-constexpr int kFar = 1 << 22;
-
 // Wider outlines cover every canvas the kit makes just the same.
 constexpr int kMaxPenWidth = 1 << 16;
 
 // Larger text would only make glyphs far larger than any canvas.
 constexpr int kMaxTextSize = 4096;
-
-// Truncates toward zero, as a C cast would, without its undefined behaviour out of range.
-int toPixel(double v) {
-    if (std::isnan(v)) return 0;
-    return int(std::clamp(v, -1073741824.0, 1073741824.0));
-}
-
-bool outOfRange(int v) { return v < -kFar || v > kFar; }
-
-Box boxOf(double x1, double y1, double x2, double y2) {
-    const int ax = toPixel(x1), ay = toPixel(y1), bx = toPixel(x2), by = toPixel(y2);
-    return {std::min(ax, bx), std::min(ay, by), std::max(ax, bx), std::max(ay, by)};
-}
-
-// How far past a shape's path its outline reaches: half the pen's width, along an edge and round
-// any corner (the canvases join outlines round), and two more for the rasterisers' rounding. So
-// the rows a shape spans, this much wider, take in every pixel it changes, and a shape this far
-// past the canvas leaves the canvas alone.
-int padOf(const Pen& pen) { return (pen.width + 1) / 2 + 2; }
-
-// True when nothing of the box, with an outline pad pixels wide, falls on the canvas.
-bool offCanvas(const Box& b, int pad, const Canvas& canvas) {
-    return b.right < -pad || b.bottom < -pad || b.left > canvas.width() + pad || b.top > canvas.height() + pad;
-}
-
-// The box clamped to just past the canvas, which keeps every visible pixel of a rectangle.
-Box clampBox(const Box& b, int pad, const Canvas& canvas) {
-    return {std::max(b.left, -pad), std::max(b.top, -pad), std::min(b.right, canvas.width() + pad),
-            std::min(b.bottom, canvas.height() + pad)};
-}
-
-// The canvas with room for an outline around it: what a clipped path keeps.
-Area keepArea(int pad, const Canvas& canvas) {
-    return {-double(pad), -double(pad), double(canvas.width() + pad), double(canvas.height() + pad)};
-}
 
 // Checks in with the backend; without a canvas, reports the missing window and ends the run.
 Canvas& ready(const Call& call) {

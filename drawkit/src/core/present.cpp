@@ -59,4 +59,28 @@ ScreenArea centredIn(const ScreenArea& usable, int width, int height, const Fram
             width, height};
 }
 
+Placement placeWindow(int width, int height, double scale, const ScreenArea& usable, const Frame& frame,
+                      bool centred) {
+    Placement p;
+    p.width = presentedSize(width, scale);
+    p.height = presentedSize(height, scale);
+    p.placed = centred && usable.width > 0;
+    if (p.placed) {
+        p.at = centredIn(usable, p.width, p.height, frame);
+        p.at.x = std::max(p.at.x, usable.x + frame.left);
+        p.at.y = std::max(p.at.y, usable.y + frame.top);
+    }
+    p.outerWidth = p.width + frame.left + frame.right;
+    p.outerHeight = p.height + frame.top + frame.bottom;
+    p.tooLarge = usable.width > 0 && (p.outerWidth > usable.width || p.outerHeight > usable.height);
+    return p;
+}
+
+bool canvasPixel(int x, int y, int width, int height, int shownWidth, int shownHeight, int& cx, int& cy) {
+    if (x < 0 || y < 0 || x >= shownWidth || y >= shownHeight) return false;
+    cx = int((x + 0.5) * width / shownWidth);
+    cy = int((y + 0.5) * height / shownHeight);
+    return true;
+}
+
 }  // namespace drawkit

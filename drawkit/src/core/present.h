@@ -35,4 +35,24 @@ int presentedSize(int size, double scale);
 // Where the window's client area goes so that the framed window is centred in the usable area.
 ScreenArea centredIn(const ScreenArea& usable, int width, int height, const Frame& frame);
 
+// The window for a canvas shown at a factor, on a screen with that usable area (empty where
+// unknown) and frame: its client area's size and, when centred on a known screen, where it goes.
+struct Placement {
+    int width = 0, height = 0;
+    bool placed = false;
+    ScreenArea at;  // the client area's top-left corner, when placed
+    // The framed window's size, and whether it is larger than the usable area.
+    int outerWidth = 0, outerHeight = 0;
+    bool tooLarge = false;
+};
+// Centred; a window larger than the screen keeps its frame's top-left corner on it, so that its
+// title bar and close button can be reached.
+Placement placeWindow(int width, int height, double scale, const ScreenArea& usable, const Frame& frame,
+                      bool centred);
+
+// The canvas pixel (cx, cy) under window pixel (x, y) of a width x height canvas shown at
+// shownWidth x shownHeight: the one whose area holds the window pixel's centre. False where
+// (x, y) is outside the picture.
+bool canvasPixel(int x, int y, int width, int height, int shownWidth, int shownHeight, int& cx, int& cy);
+
 }  // namespace drawkit

@@ -213,34 +213,22 @@ void WindowThread::repaint(bool cursor) {
 void WindowThread::fit(const Screen& screen) {
     const double scale =
         userScale_ ? userScale_ : fitScale(width_, height_, screen.frame, screen.usable, screen.dense);
-    const int width = presentedSize(width_, scale), height = presentedSize(height_, scale);
-    const bool place = centred_ && screen.usable.width > 0;
-    ScreenArea at;
-    if (place) {
-        // Centred; a window larger than the screen (the user's scale) keeps its frame's top-left
-        // corner on it, so that its title bar and close button can be reached.
-        at = centredIn(screen.usable, width, height, screen.frame);
-        at.x = std::max(at.x, screen.usable.x + screen.frame.left);
-        at.y = std::max(at.y, screen.usable.y + screen.frame.top);
-    }
-    const int outerWidth = width + screen.frame.left + screen.frame.right;
-    const int outerHeight = height + screen.frame.top + screen.frame.bottom;
-    if (!toldTooLarge_ && screen.usable.width > 0 &&
-        (outerWidth > screen.usable.width || outerHeight > screen.usable.height)) {
+    const Placement p = placeWindow(width_, height_, scale, screen.usable, screen.frame, centred_);
+    if (!toldTooLarge_ && p.tooLarge) {
         toldTooLarge_ = true;
         char text[200];
         std::snprintf(text, sizeof text,
                       "the window, %d x %d with its frame at DRAWKIT_SCALE=%g, is larger than the screen's %d x %d",
-                      outerWidth, outerHeight, scale, screen.usable.width, screen.usable.height);
+                      p.outerWidth, p.outerHeight, scale, screen.usable.width, screen.usable.height);
         note(text);
     }
-    const bool resized = width != shownWidth_ || height != shownHeight_;
-    if (!resized && (!place || (at.x == placed_.x && at.y == placed_.y))) return;
-    shownWidth_ = width;
-    shownHeight_ = height;
-    placed_ = at;
-    platform_->resize(width, height, place ? &at : nullptr);
-    if (resized) picture_.resize(kit(), width, height);
+    const bool resized = p.width != shownWidth_ || p.height != shownHeight_;
+    if (!resized && (!p.placed || (p.at.x == placed_.x && p.at.y == placed_.y))) return;
+    shownWidth_ = p.width;
+    shownHeight_ = p.height;
+    placed_ = p.at;
+    platform_->resize(p.width, p.height, p.placed ? &placed_ : nullptr);
+    if (resized) picture_.resize(kit(), p.width, p.height);
 }
 
 void WindowThread::refit() {
@@ -270,8 +258,6 @@ void WindowThread::key(int vk, bool down) {
         kit().keys.release(vk);
 }
 
-// The canvas pixel under window pixel (x, y): the one whose area holds the pixel's centre, at the
-// size the window shows the canvas.
 void WindowThread::saveAsked() {
     if (asking_ || !kit().handoff.canvas()) return;
     const std::string name = screenshotName(title_, std::time(nullptr), [](const std::string& n) {
@@ -288,8 +274,9 @@ void WindowThread::saveAsked() {
 }
 
 void WindowThread::pointer(int x, int y, bool over) {
-    if (!over || x < 0 || y < 0 || x >= shownWidth_ || y >= shownHeight_) return pointer_.left();
-    pointer_.over(int((x + 0.5) * width_ / shownWidth_), int((y + 0.5) * height_ / shownHeight_));
+    int cx = 0, cy = 0;
+    if (!over || !canvasPixel(x, y, width_, height_, shownWidth_, shownHeight_, cx, cy)) return pointer_.left();
+    pointer_.over(cx, cy);
 }
 
 void WindowThread::typed(char32_t codePoint) {
