@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/kit.h"
+#include "core/system.h"
 
 namespace drawkit {
 
@@ -13,12 +14,7 @@ std::string screenshotName(const std::string& programPath, std::time_t now,
     const std::size_t dot = program.rfind('.');
     if (dot != std::string::npos && dot > 0) program.erase(dot);
     if (program.empty()) program = "drawkit";
-    std::tm local{};
-#ifdef _WIN32
-    localtime_s(&local, &now);
-#else
-    localtime_r(&now, &local);
-#endif
+    const std::tm local = localTime(now);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "-%Y%m%d-%H%M%S", &local);
     const std::string base = program + stamp;

@@ -3,25 +3,26 @@
 // core itself never asks which system it is on.
 //
 // What a new platform writes
-//   One folder, src/NAME/, whose CMakeLists.txt lists its sources (drawkit/CMakeLists.txt picks
+//   One folder, src/NAME/, whose sources.cmake lists its sources (drawkit/CMakeLists.txt picks
 //   the folder), and in it:
 //   The system's calls, unless it shares another folder's (the page draws with posix/'s Cairo):
 //     Font::find and FontFace        the kit's monospace font           core/font.h
-//     makeCanvas, writePng           the canvas, and a PNG file of rows  core/canvas.h
+//     makeCanvas                     the canvas                          core/canvas.h
 //     GlyphRenderer::make            the console's glyph masks           core/glyphs.h
 //     StdoutCapture                  stdout into the console, echoed     core/capture.h
-//     sleepUntil, writeStderr        below
+//     sleepUntil, writeStderr,       the pause's sleep, stderr, the      below
+//     localTime                      local time of a saved picture's name
 //     GetAsyncKeyState               where the system has none, the kit's, calling
 //                                    drawkit_GetAsyncKeyState (below)
 //   The window: a Platform and makePlatform() (core/platform.h), unless the folder is only a
 //   system's (posix/, windows/).
-//   Its main file opens with what the platform cannot do, and why.
 // Today: posix/ (Cairo, fontconfig, POSIX) with the window platforms sdl/ and headless/;
 // windows/ (GDI, the C runtime) with win32/ and headless/; web/ (the page: Cairo, FreeType, the
 // page's stdout) both system and window.
 #pragma once
 
 #include <chrono>
+#include <ctime>
 #include <string>
 
 namespace drawkit {
@@ -31,6 +32,9 @@ void sleepUntil(std::chrono::steady_clock::time_point when);
 
 // utf8 to stderr: as UTF-16 text when stderr is a Windows console, as the bytes otherwise.
 void writeStderr(const std::string& utf8);
+
+// The local time of a moment, from any thread.
+std::tm localTime(std::time_t when);
 
 }  // namespace drawkit
 
