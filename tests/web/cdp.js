@@ -124,8 +124,8 @@ class Page {
     }
   }
 
-  setViewport({width, height}) {
-    return this.send('Emulation.setDeviceMetricsOverride', {width, height, deviceScaleFactor: 1, mobile: false});
+  setViewport({width, height, deviceScaleFactor = 1}) {
+    return this.send('Emulation.setDeviceMetricsOverride', {width, height, deviceScaleFactor, mobile: false});
   }
 
   async goto(url) {

@@ -572,6 +572,28 @@ const cases = {
     session.errors.length = 0;
   },
 
+  // At a device pixel ratio of 2 the canvas is shown at twice its size, and so is the console:
+  // its 80th column keeps the margin it has at ratio 1, twice as wide, where a console laid out
+  // at the shown size reached the canvas's right edge.
+  async the_console_keeps_its_margin_at_a_device_pixel_ratio_of_2(session) {
+    const rightmost = {};
+    for (const ratio of [1, 2]) {
+      const page = await open(session, 'tests/columns', {width: 1400, height: 1200, deviceScaleFactor: ratio});
+      await page.waitForFunction(() => {
+        const c = document.getElementById('canvas');
+        return c.getContext('2d').getImageData(0, 0, c.width, c.height / 25).data.some(v => v === 192);
+      }, {timeout: 10000});
+      const width = await page.evaluate(() => canvas.width);
+      assert.strictEqual(width, 1000 * ratio);
+      const rgba = await picture(page);
+      rightmost[ratio] = boundsOf(rgba.subarray(0, width * 4 * (40 * ratio)), width, [192, 192, 192]).right;
+      await page.close();
+    }
+    const margin1 = 999 - rightmost[1], margin2 = 1999 - rightmost[2];
+    assert.ok(margin1 >= 20, `the margin at ratio 1 is ${margin1} px`);
+    assert.ok(Math.abs(margin2 - 2 * margin1) <= 4, `the margin at ratio 2 is ${margin2} px, at ratio 1 ${margin1} px`);
+  },
+
   // A viewport smaller than the canvas shows the whole frame, the canvas shrunk by the kit's rule.
   async a_small_viewport_shows_the_whole_frame(session) {
     const page = await open(session, 'quadbounce', {width: 640, height: 480});

@@ -10,21 +10,29 @@
 
 namespace drawkit {
 
-std::unique_ptr<Overlay> Overlay::make(const Font& font, int width, int height, std::string& error) {
+std::unique_ptr<Overlay> Overlay::make(const Font& font, int width, int height, std::string& error, int factor) {
     std::unique_ptr<Overlay> overlay(new Overlay(width, height));
-    overlay->pitch_ = std::max(1, height / kConsoleRows);
+    // The grid is laid out at width / factor x height / factor and scaled by factor, so that a
+    // window shown at a whole multiple of its canvas has its canvas's console, only larger.
+    factor = std::max(1, factor);
+    const int laidWidth = std::max(1, width / factor), laidPitch = std::max(1, height / factor / kConsoleRows);
+    overlay->pitch_ = laidPitch * factor;
     // Glyphs of 1/1.25 of a row, unless 80 cells of that size are wider than the window: then as
     // large as lets every column show.
-    double glyphSize = overlay->pitch_ / 1.25;
+    double glyphSize = laidPitch / 1.25;
     auto renderer = GlyphRenderer::make(font, glyphSize, error);
     if (!renderer) return nullptr;
-    const int widest = std::max(1, width / kConsoleColumns);
+    const int widest = std::max(1, laidWidth / kConsoleColumns);
     for (int tries = 0; tries < 4 && std::lround(renderer->advance()) > widest; ++tries) {
         glyphSize *= (widest - 0.1 * tries) / renderer->advance();
         renderer = GlyphRenderer::make(font, glyphSize, error);
         if (!renderer) return nullptr;
     }
-    overlay->cellWidth_ = int(std::clamp<long>(std::lround(renderer->advance()), 1, widest));
+    overlay->cellWidth_ = int(std::clamp<long>(std::lround(renderer->advance()), 1, widest)) * factor;
+    if (factor > 1) {
+        renderer = GlyphRenderer::make(font, glyphSize * factor, error);
+        if (!renderer) return nullptr;
+    }
 
     // One scratch mask, three cells wide and two rows high, with the cell at its centre so
     // that glyphs reaching past their cell are kept whole.

@@ -18,8 +18,10 @@ class Font;
 class Overlay {
   public:
     // For a window of width x height: 25 rows fill the height, glyphs are 1/1.25 of a row, or
-    // smaller where that is needed for all 80 columns to fit the width.
-    static std::unique_ptr<Overlay> make(const Font& font, int width, int height, std::string& error);
+    // smaller where that is needed for all 80 columns to fit the width. A factor above 1 gives
+    // the overlay of a width / factor x height / factor window, scaled by factor.
+    static std::unique_ptr<Overlay> make(const Font& font, int width, int height, std::string& error,
+                                         int factor = 1);
 
     // Draws the console's text, and the cursor mark when cursor is set, into XRGB8888 rows;
     // only into rows top .. bottom-1.

@@ -22,8 +22,12 @@ void Picture::resize(const Kit& kit, int width, int height) {
         scaler_ = std::make_unique<Scaler>(canvasWidth_, canvasHeight_, width_, height_);
         staging_.assign(std::size_t(canvasWidth_) * canvasHeight_, 0);
         restage_ = true;
+        // Shown at a whole multiple of the canvas (a dense screen's factor), the console is the
+        // canvas's own, scaled: its columns keep the margin they have at the canvas's size.
+        const int factor = canvasWidth_ > 0 ? width_ / canvasWidth_ : 1;
+        const bool whole = factor > 1 && width_ == canvasWidth_ * factor && height_ == canvasHeight_ * factor;
         std::string error;
-        overlay_ = Overlay::make(*kit.font, width_, height_, error);
+        overlay_ = Overlay::make(*kit.font, width_, height_, error, whole ? factor : 1);
         if (!overlay_) note(error);
     }
     all_ = true;
