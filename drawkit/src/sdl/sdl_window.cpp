@@ -1,6 +1,12 @@
 // The SDL window platform: the drawing window on X11 or Wayland, its events, its surface and the
 // close question in the kit's own dialog. Only SDL's calls (what it does on X11 beneath SDL is
 // sdl_x11.cpp's); the window thread that makes them is the core's (core/window_thread.h).
+//
+// What it cannot do: run on macOS, whose windows and events belong to the process's main thread,
+// where the program runs; the kit's window thread is another (X11 and Wayland accept that).
+// On Wayland the compositor places windows: the centring asked of SDL_SetWindowPosition is not
+// done, and the screen's density comes from GDK_SCALE alone, with no Xft.dpi to read.
+// Keys count only while the window has the focus, from SDL's events; losing it releases them.
 #include <SDL.h>
 
 #include <algorithm>

@@ -3,6 +3,13 @@
 // Library...". Only Win32 calls; the window thread that makes them is the core's
 // (core/window_thread.h). The program's key queries read the system's keyboard state, mouse
 // buttons included, less the keys of the kit's boxes and menus (win32/win32_keys.h).
+//
+// What it cannot do: keep keys to its own window. GetAsyncKeyState is the system's keyboard,
+// whichever window has the focus, and programs poll it rather than take key messages, so a key
+// held over another window counts for the program too (driftpad draws while Ctrl is held in
+// another window). The pressed-since bit is one per process (under Wine one query clears it for
+// every thread), so the kit cannot give its own boxes and the program a bit each; it masks the
+// boxes' keys instead.
 #include "windows/gdi.h"  // <windows.h> first
 
 #include <mmsystem.h>
