@@ -150,8 +150,8 @@ case "${1:-run}" in
     build_web
     [ "${2:-}" != build ] || exit 0
     install_missing python3
-    echo "Serving $WEB_BUILD_DIR on http://127.0.0.1:$WEB_PORT/ (Ctrl+C stops)"
-    exec python3 -m http.server "$WEB_PORT" --bind 127.0.0.1 --directory "$WEB_BUILD_DIR"
+    # The pages' files gzip-compressed where the browser accepts it, .wasm as application/wasm.
+    exec python3 tools/web_serve.py "$WEB_BUILD_DIR" "$WEB_PORT"
     ;;
   sanitize)
     # Every program of the suite built with the sanitizer, its timing bounds stretched
