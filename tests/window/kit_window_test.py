@@ -10,6 +10,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
+import f12_check  # noqa: E402
 import kitdemo_mouse  # noqa: E402
 import xwin  # noqa: E402
 
@@ -248,19 +249,7 @@ class KitWindow(xwin.WindowTest):
             s = self.screen
             w = s.window_of(p.proc.pid)
             xwin.wait_for(lambda: p.output().endswith(b"\n"))
-            xwin.wait_for(lambda: s.grab(w).count(GREY, (0, 0, 300, 8)) > 30)  # the console's line
-            s.focus(w)
-            shown = s.grab(w)
-            s.tap("F12")
-            xwin.wait_for(lambda: b"F12 1\n" in p.output())
-            saved = xwin.wait_for(lambda: glob.glob(os.path.join(folder, "kitdemo-*.png")))
-            name = os.path.basename(saved[0])
-            self.assertRegex(name, r"^kitdemo-\d{8}-\d{6}\.png$")
-            xwin.wait_for(lambda: f"saved the window's picture as {name}".encode() in p.errors())
-            picture = xwin.read_png(saved[0])
-            self.assertEqual((picture.width, picture.height), (300, 200))
-            differ = [(x, y) for y in range(200) for x in range(300) if picture.rgb(x, y) != shown.rgb(x, y)]
-            self.assertEqual(differ, [], "the file holds what the window shows")
+            picture = f12_check.check_f12_saves_the_window(self, s, w, p, folder)
             self.assertEqual(picture.rgb(100, 60), (0, 0, 255), "the box's fill, 0xFF0000, is blue")
             # A second press, in the same second or the next, keeps both pictures.
             s.tap("F12")

@@ -4,7 +4,6 @@ folder. DRAWKIT_WINDOWS_BUILD names that folder."""
 
 import array
 import fcntl
-import glob
 import os
 import pty
 import re
@@ -18,6 +17,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "window"))
+import f12_check  # noqa: E402
 import kitdemo_mouse  # noqa: E402
 import lone_change  # noqa: E402
 import xwin  # noqa: E402
@@ -278,21 +278,7 @@ class WineWindows(WineTest):
             p = xwin.Program("wine", self.x.name, env=wine_env(self.x.name), args=(KITDEMO, "300", "200", "f12"),
                              clock=wine_clock, cwd=folder)
             self.addCleanup(p.__exit__)
-            s = self.screen
-            w = s.window_of(p.proc.pid)
-            xwin.wait_for(lambda: s.grab(w).count((192, 192, 192), (0, 0, 300, 8)) > 30)
-            s.focus(w)
-            shown = s.grab(w)
-            s.tap("F12")
-            xwin.wait_for(lambda: b"F12 1\n" in p.output())
-            saved = xwin.wait_for(lambda: glob.glob(os.path.join(folder, "kitdemo-*.png")))
-            name = os.path.basename(saved[0])
-            self.assertRegex(name, r"^kitdemo-\d{8}-\d{6}\.png$")
-            xwin.wait_for(lambda: f"saved the window's picture as {name}".encode() in p.errors())
-            picture = xwin.read_png(saved[0])
-            self.assertEqual((picture.width, picture.height), (300, 200))
-            differ = [(x, y) for y in range(200) for x in range(300) if picture.rgb(x, y) != shown.rgb(x, y)]
-            self.assertEqual(differ, [], "the file holds what the window shows")
+            f12_check.check_f12_saves_the_window(self, self.screen, self.screen.window_of(p.proc.pid), p, folder)
             p.__exit__()
             stop_wine()
 
