@@ -461,7 +461,8 @@ class Installer(WineTest):
                 self.assertIn(program + ".exe", self.processes())
                 assert_goes_on(self, window, program)
                 self.wine_server("-k")
-        self.assertEqual(self.wine("start", "/wait", *quiet).returncode, 0)
+        self.start_uninstaller(quiet)
+        self.wine_server("-w")
         files, keys = self.snapshot()
         pending = self.pending_deletions()
         self.assertFalse(os.path.exists(installed), sorted(os.listdir(installed)) if os.path.exists(installed) else "")
@@ -531,7 +532,26 @@ class Installer(WineTest):
     UNINSTALL_TITLE = f"{PRODUCT} Uninstall"
 
     def uninstall_silently(self, uninstall):
-        subprocess.run(["wine", "start", "/wait", *uninstall, "/S"], env=self.env(), timeout=60, check=True)
+        # What the copy left is checked by the caller.
+        before = self.uninstaller_copies()
+        self.start_uninstaller(uninstall + ["/S"])
+        self.assertTrue(self.uninstaller_copies() - before, "the uninstaller made no copy to run")
+
+    def start_uninstaller(self, command):
+        """Starts the uninstaller as a user does. It copies itself to the temporary folder, starts
+        the copy and ends with 0 without waiting for it; 2 means it could not start the copy (seen
+        once, on a loaded machine), and it is started again, as the user would."""
+        for _ in range(3):
+            done = subprocess.run(["wine", "start", "/wait", *command], env=self.env(), timeout=60)
+            if done.returncode != 2:
+                break
+        self.assertEqual(done.returncode, 0)
+
+    def uninstaller_copies(self):
+        """The folders of the uninstaller's copies (~nsuN.tmp) in the prefix's temporary folders."""
+        drive = os.path.join(self.prefix, "drive_c")
+        return {os.path.join(folder, n) for folder, folders, _ in os.walk(drive)
+                for n in folders if re.fullmatch(r"~nsu\d+\.tmp", n)}
 
     def uninstall_cancelled(self, uninstall):
         """Started as Add/Remove Programs starts it: Enter uninstalls, and the question what to do
