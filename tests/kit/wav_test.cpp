@@ -122,6 +122,9 @@ TEST(Wav, RefusesWhatItCannotPlay) {
         {"data before format", riff([] { Bytes c; chunk(c, "data", kSamples); chunk(c, "fmt ", format(1, 2, 8000, 16)); return c; }()),
          "no format chunk before its sound data"},
         {"no data", riff([] { Bytes c; chunk(c, "fmt ", format(1, 2, 8000, 16)); return c; }()), "no sound data"},
+        {"a second format refused after a good one",
+         riff([] { Bytes c; chunk(c, "fmt ", format(1, 2, 8000, 16)); chunk(c, "fmt ", format(1, 1, 8000, 24)); chunk(c, "data", kSamples); return c; }()),
+         "24-bit samples, not 8 or 16"},
         {"a chunk past the end", riff([] { Bytes c; chunk(c, "fmt ", format(1, 2, 8000, 16)); chunk(c, "LIST", {1}, 1000); return c; }()),
          "no sound data"},
     };
@@ -131,6 +134,7 @@ TEST(Wav, RefusesWhatItCannotPlay) {
         EXPECT_FALSE(decode(c.file, sound, error)) << c.name;
         EXPECT_EQ(error, c.reason) << c.name;
         EXPECT_TRUE(sound.samples.empty()) << c.name;
+        EXPECT_EQ(sound.rate + sound.channels + sound.bits, 0) << c.name << ": nothing of the sound is left";
     }
 }
 

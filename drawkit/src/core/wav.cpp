@@ -63,7 +63,10 @@ bool decodeWav(const unsigned char* data, std::size_t size, Sound& sound, std::s
         if (std::memcmp(name, "fmt ", 4) == 0) {
             if (length > there) break;
             error = readFormat(data + at, length, sound);
-            if (!error.empty()) return false;
+            if (!error.empty()) {
+                sound = Sound{};  // a later format refused leaves nothing of an earlier one
+                return false;
+            }
             format = true;
         } else if (std::memcmp(name, "data", 4) == 0) {
             if (!format) break;
