@@ -176,6 +176,28 @@ class Packages(unittest.TestCase):
                 for name in names:
                     self.assertTrue(re.search(rf"(?m) T {re.escape(name)}$", demangled), f"{name} not defined")
 
+    def test_copyright_covers_what_the_binaries_hold(self):
+        # Machine-readable: every licence a stanza names has its text in a paragraph of its own;
+        # stb, whose reader the archives hold, has a stanza with its dual licence.
+        defined = run(["nm", "--defined-only", "--format=just-symbols", os.path.join(libdir(), "libdrawkit.a")]).split()
+        self.assertIn("stbi_load_from_memory", defined)
+        for package in (PROGRAMS, DEV):
+            with self.subTest(package):
+                with open(os.path.join(ROOT, "usr", "share", "doc", package, "copyright")) as f:
+                    paragraphs = [dict(re.findall(r"(?m)^([A-Za-z-]+):[ \t]*(.*)$", p)) | {"text": p}
+                                  for p in f.read().split("\n\n")]
+                self.assertTrue(paragraphs[0]["Format"].startswith("https://www.debian.org/doc/packaging-manuals/copyright-format/"))
+                stanzas = [p for p in paragraphs if "Files" in p]
+                texts = {p["License"]: p["text"] for p in paragraphs if "Files" not in p and "License" in p}
+                for stanza in stanzas:
+                    self.assertTrue(stanza.get("Copyright"), stanza["Files"])
+                    for name in re.split(r" or | and ", stanza["License"]):
+                        self.assertIn(name, texts, f"{stanza['Files']}: no text for {name}")
+                        self.assertGreater(len(texts[name].splitlines()), 5, name)
+                stb = [p for p in stanzas if "stb_image" in p["Files"] and "stb_image_write" in p["Files"]]
+                self.assertEqual(len(stb), 1, "a stanza for stb_image and stb_image_write")
+                self.assertEqual(stb[0]["License"], "public-domain or Expat")
+
     def test_versions_agree(self):
         # The packages, the CMake package, pkg-config and the header all say the project's version.
         self.assertEqual(field(PROGRAMS, "Version"), VERSION)

@@ -222,6 +222,15 @@ class ReleaseFiles(unittest.TestCase):
                 text = f.read()
             self.assertNotIn(b"\n", text.replace(b"\r\n", b""), folder)
             self.assertIn(VERSION.encode(), text)
+            # The licence, then stb's, whose reader and writer the programs and libraries hold.
+            with open(os.path.join(self.tmp, folder, "LICENSE.txt"), "rb") as f:
+                licence = f.read()
+            self.assertNotIn(b"\n", licence.replace(b"\r\n", b""), folder)
+            with open(os.path.join(HERE, "..", "..", "LICENSE"), "rb") as f:
+                self.assertTrue(licence.startswith(f.read().strip().replace(b"\n", b"\r\n")), folder)
+            for words in (b"stb_image and stb_image_write", b"ALTERNATIVE A - MIT License\r\nCopyright (c) 2017 Sean Barrett",
+                          b"ALTERNATIVE B - Public Domain"):
+                self.assertIn(words, licence, folder)
 
     def test_programs_are_stripped_and_import_system_dlls_only(self):
         for exe in [self.exe(p) for p in PROGRAMS] + [SETUP]:
