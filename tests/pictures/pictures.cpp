@@ -3,6 +3,7 @@
 //     pictures OUTPUT_DIRECTORY
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
 
@@ -29,6 +30,10 @@ int viewer() {
     return viewer_main(2, argv);
 }
 
+// The instant the clock's picture shows, 10:09:36 in UTC, so that it is the same picture every
+// time it is drawn.
+constexpr std::time_t kClockTime = 1767262176;  // 2026-01-01 10:09:36 UTC
+
 bool save(const std::string& path) {
     std::string error;
     if (hl::savePng(path.c_str(), true, &error)) return true;
@@ -37,6 +42,13 @@ bool save(const std::string& path) {
 }
 
 }  // namespace
+
+// The clock example reads the wall clock with time(): this program is linked with
+// -Wl,--wrap=time, which sends its calls here.
+extern "C" std::time_t __wrap_time(std::time_t* out) {
+    if (out) *out = kClockTime;
+    return kClockTime;
+}
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -133,7 +145,9 @@ int main(int argc, char** argv) {
     hl::run(viewer, viewing);
     if (!save(dir + "/viewer.png")) return 1;
 
-    // clock: its first frame, at the time the pictures are drawn.
+    // clock: its first frame, at a fixed time (time() above) in UTC.
+    setenv("TZ", "UTC0", 1);
+    tzset();
     hl::Config ticking;
     ticking.onCall = [](const hl::Call& call) {
         if (call.op == drawkit::Op::sleep) hl::stop();
