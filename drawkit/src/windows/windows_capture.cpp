@@ -72,6 +72,7 @@ struct StdoutCapture::System {
     HANDLE readerWake = nullptr;  // an event: the pipe has text, or finish() asks for a round
     std::thread flusher;
     std::atomic<bool> flusherStops{false};
+    bool flushing = false;  // with the capture's mutex_: the flusher runs
     std::atomic<std::uint64_t> flushAsked{0}, flushDone{0};
 
     void flushLoop(StdoutCapture& capture);
@@ -125,6 +126,7 @@ bool StdoutCapture::start(Sink sink, Echo echo, std::string& error) {
     system_->flushWake = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     system_->flusherStops = false;
     system_->flushAsked = system_->flushDone = 0;
+    system_->flushing = true;
     system_->flusher = std::thread([this] { system_->flushLoop(*this); });
     becomeRunning();
     return true;
@@ -218,6 +220,10 @@ void StdoutCapture::System::flushLoop(StdoutCapture& capture) {
         }
         capture.roundDone_.notify_all();
     }
+    // Notified under the lock: once stop() sees the end, this thread touches the capture no more.
+    std::lock_guard<std::mutex> lock(capture.mutex_);
+    flushing = false;
+    capture.roundDone_.notify_all();
 }
 
 bool StdoutCapture::finish() {
@@ -229,7 +235,8 @@ bool StdoutCapture::finish() {
     // unless the program holds stdout while the pipe is full, which the round below sorts out.
     const std::uint64_t flush = system_->flushAsked.fetch_add(1) + 1;
     SetEvent(system_->flushWake);
-    roundDone_.wait_until(lock, begin + kStillLimit, [&] { return system_->flushDone.load() >= flush || !reading_; });
+    roundDone_.wait_until(lock, begin + kStillLimit,
+                          [&] { return system_->flushDone.load() >= flush || !reading_ || !system_->flushing; });
     const std::uint64_t round = requested_.fetch_add(1) + 1;
     SetEvent(system_->readerWake);
     if (awaitRound(lock, round, begin)) return true;
@@ -248,6 +255,15 @@ void StdoutCapture::handBackAtExit() {
     _dup2(saved_, 1);
     _setmode(1, _O_BINARY);  // the bytes as they are, as the capture gave them
     SetStdHandle(STD_OUTPUT_HANDLE, osHandle(1));
+    // The pipe's last write end is closed, so the reader sees the end at its next look and ends
+    // on its own, having handed on what the pipe held; the flusher is told to end, and what is
+    // printed from now on waits in stdout's buffer for the C runtime's last flush, after
+    // everything before it. Nothing waits for either thread, and neither is left unjoined.
+    system_->flusherStops = true;
+    SetEvent(system_->flushWake);
+    system_->flusher.detach();
+    SetEvent(system_->readerWake);
+    reader_.detach();
 }
 
 void StdoutCapture::stop() {
@@ -257,18 +273,18 @@ void StdoutCapture::stop() {
     finish();
     system_->flusherStops = true;
     SetEvent(system_->flushWake);
-    system_->flusher.join();
-    CloseHandle(system_->flushWake);
-    system_->flushWake = nullptr;
+    if (system_->flusher.joinable()) system_->flusher.join();
     std::fflush(stdout);
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     _dup2(saved_, 1);  // closes the pipe's last write end: the reader sees the end
     SetStdHandle(STD_OUTPUT_HANDLE, osHandle(1));
     SetEvent(system_->readerWake);
-    reader_.join();
+    if (reader_.joinable()) reader_.join();
+    std::unique_lock<std::mutex> lock(mutex_);
+    roundDone_.wait(lock, [this] { return !reading_ && !system_->flushing; });  // threads detached at exit
+    CloseHandle(system_->flushWake);
     CloseHandle(system_->readerWake);
-    system_->readerWake = nullptr;
-    std::lock_guard<std::mutex> lock(mutex_);
+    system_->flushWake = system_->readerWake = nullptr;
     echoFd_ = -1;
     _close(saved_);
     _close(readEnd_);
