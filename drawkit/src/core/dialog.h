@@ -1,16 +1,19 @@
 // The kit's own modal dialog apart from any display: what it asks (DialogRequest), where its text
-// and buttons go (layout), and how it answers keys and the pointer (State). A window platform
-// shows it and turns its events into State's inputs (sdl/sdl_dialog.cpp); the painter draws a
-// layout in a state (posix/cairo_dialog.cpp).
+// and buttons go (layout), how it answers keys and the pointer (State), and its picture (Image).
+// The core runs it in a window a platform supplies (core/dialog_window.h); the system's painter
+// draws a layout in a state (posix/cairo_dialog.cpp).
 #pragma once
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace drawkit {
+
+class Font;
 
 struct DialogRequest {
     std::string title;                 // UTF-8, the dialog window's title
@@ -116,6 +119,32 @@ class State {
     bool overPressed_ = false;
     bool dirty_ = true;
     int answer_ = -1;
+};
+
+// The font at the dialog's size, scale times as large for a dense screen (see layout()). The
+// system's painter's, as Image is (core/system.h).
+TextMetrics metricsOf(const Font& font, int scale = 1);
+
+// The dialog's picture, in the system's painter.
+class Image {
+  public:
+    // A width x height picture drawn with font, its text and lines scale times as large as at 1;
+    // null, with the reason in error, when it cannot be made.
+    static std::unique_ptr<Image> create(const Font& font, int width, int height, std::string& error,
+                                         int scale = 1);
+    virtual ~Image() = default;
+
+    // The whole picture: the message's lines, then the buttons, each with its label, the focused
+    // one framed, the armed one under the pointer pressed. metrics are those layout was made with,
+    // at the picture's scale.
+    virtual void paint(const DialogRequest& request, const Layout& layout, const State& state,
+                       const TextMetrics& metrics) = 0;
+
+    // Rows of stride bytes, a pixel in a native-endian 32-bit word 0x00RRGGBB.
+    virtual const unsigned char* pixels() const = 0;
+    virtual int stride() const = 0;
+    virtual int width() const = 0;
+    virtual int height() const = 0;
 };
 
 }  // namespace dialog

@@ -15,6 +15,7 @@ void Picture::resize(const Kit& kit, int width, int height) {
     canvasHeight_ = canvas.height();
     width_ = width;
     height_ = height;
+    pixels_.assign(std::size_t(width) * height, 0);
     scaler_.reset();
     overlay_.reset();
     staging_.clear();

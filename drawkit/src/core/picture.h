@@ -1,7 +1,8 @@
 // What the drawing window shows: the canvas at the window's size with the console drawn over it.
-// It keeps what the last repaint showed, so that a repaint redraws only the rows where the
-// canvas, the console's text or the cursor mark changed. The window thread (core/window_thread.h)
-// composes its picture with this class, alone.
+// It keeps what the last repaint showed, its pixels included (the window's back buffer, which a
+// platform presents rows of), so that a repaint redraws only the rows where the canvas, the
+// console's text or the cursor mark changed. The window thread (core/window_thread.h) composes
+// its picture with this class, alone.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include "core/console.h"
 #include "core/handoff.h"
 #include "core/overlay.h"
+#include "core/platform.h"
 #include "core/scaler.h"
 
 namespace drawkit {
@@ -22,7 +24,7 @@ class Picture {
     // Shows the kit's canvas at width x height. Where that is another size, the canvas is scaled
     // and the console drawn at the shown size, so that its text stays sharp (with the kit's own
     // overlay, at the canvas size, if the font cannot be had at this one). The next compose()
-    // draws every row.
+    // draws every row; the pixels are black until then.
     void resize(const Kit& kit, int width, int height);
     // The window no longer holds what was shown: the next compose() draws every row.
     void invalidate() { all_ = true; }
@@ -39,6 +41,10 @@ class Picture {
     // Draws what changed since the last compose() into pixels, rows of width() pixels stride
     // words apart that hold the last picture, and returns the rows drawn (none: first >= last).
     Handoff::Rows compose(Kit& kit, bool cursor, std::uint32_t* pixels, int stride);
+    // The same into the picture's own pixels.
+    Handoff::Rows compose(Kit& kit, bool cursor) { return compose(kit, cursor, pixels_.data(), width_); }
+    // The picture's own pixels, every row of width() x height(), as the last compose() left them.
+    Pixels pixels() const { return {pixels_.data(), width_, width_, height_}; }
 
   private:
     int canvasWidth_ = 0, canvasHeight_ = 0;
@@ -46,6 +52,7 @@ class Picture {
     bool all_ = true;
     bool shownCursor_ = false;
     ConsoleModel shownText_;
+    std::vector<std::uint32_t> pixels_;
     // Where the sizes differ: the canvas as copied so far, how it is scaled, and the console's
     // overlay at the shown size.
     std::vector<std::uint32_t> staging_;

@@ -1,9 +1,12 @@
 // The seam between the kit's window thread (core/window_thread.h) and a window platform (sdl/,
 // win32/, web/): every call the core makes of the window system, and every event the platform
-// hands back. The core owns the thread, the loop, the pace, the picture, the close protocol and
-// the fit arithmetic; a platform makes its system's calls and nothing else. A window platform
-// implements Platform and defines makePlatform(); the rest of what a new platform's folder
-// writes (its font, canvas, stdout capture, sleep and stderr) is listed in core/system.h.
+// hands back. The core owns the thread, the loop, the pace, the picture and its pixels at the
+// shown size, the close protocol (the question's cancel included) and the fit arithmetic, and
+// runs the kit's own dialog where the system has no box to use (core/dialog_window.h: the
+// platform supplies its window, events and blit); a platform makes its system's calls and
+// nothing else. A window platform implements Platform and defines makePlatform(); the rest of
+// what a new platform's folder writes (its font, canvas, stdout capture, sleep and stderr) is
+// listed in core/system.h.
 //
 // Threads
 //   Program thread  makePlatform(), programPath(), playSound(), stdoutBegins() (after start() succeeded,
@@ -15,11 +18,17 @@
 //   Window thread   every other call, one at a time, in this order:
 //                     start()   then either abandon() and nothing more, or:
 //                     screen() / resize() (the first fit), show(), then the loop:
-//                     wait(), and when a repaint is due surface() + present(); ask() when the
-//                     close was asked; screen() / resize() again when the screen changed.
+//                     wait(), and when a repaint is due present(); ask() when the close was
+//                     asked; screen() / resize() again when the screen changed.
 //   On a platform without threads of its own (a browser page), the "window thread" is the
 //   program's thread inside the kit's calls: the core makes the same calls in the same order
 //   from the program's pauses, and wait() hands control back to the page for its timeout.
+//
+// What the core keeps
+//   The picture the window shows, at the size the last resize() gave (the core's back buffer),
+//   and whether a question is cancelled: a platform keeps neither. present() hands it the rows to
+//   show; a platform that must paint its window again by itself (WM_PAINT) takes the picture
+//   from WindowEvents::shown().
 //
 // What a call may do
 //   No call may block longer than its contract says: wait() returns at its timeout or when woken
@@ -29,6 +38,7 @@
 //   themselves: the core reports and ends the run (WindowEvents::lost for a window that is gone).
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -43,10 +53,21 @@ namespace drawkit {
 class Font;
 struct Sound;
 
+// Rows of XRGB8888 pixels, width x height, stride words apart.
+struct Pixels {
+    const std::uint32_t* data = nullptr;
+    int stride = 0;
+    int width = 0, height = 0;
+};
+
 // What a platform tells the window thread, on the window thread, while it waits or asks
 // (exitAsked() alone from any thread).
 class WindowEvents {
   public:
+    // The picture as the window shows it, every row, at its size (none before the first
+    // resize()); it holds what the last present() showed. For a platform that paints the window
+    // again by itself; the pixels stay valid until the next resize() or present().
+    virtual Pixels shown() const = 0;
     // The window's close button (or the system's close request). Further requests before the
     // question is answered are one.
     virtual void closeAsked() = 0;
@@ -97,22 +118,16 @@ struct Screen {
     int dense = 1;
 };
 
-// Where a repaint composes: rows of XRGB8888 pixels, stride words apart, that hold the last
-// picture shown, unless fresh (then every row is drawn). Null pixels: nothing can be shown now.
-struct Surface {
-    std::uint32_t* pixels = nullptr;
-    int stride = 0;
-    bool fresh = false;
-};
-
 // A question with buttons, in the platform's dialog.
 struct Question {
     std::string title;       // UTF-8
     std::string text;        // UTF-8
     const Font* font = nullptr;  // the kit's font, for platforms that draw their dialogs themselves
+    // True once the core cancels the question (at exit; any thread): ask() then ends soon, unanswered.
+    const std::atomic<bool>* cancelled = nullptr;
 };
 
-// cancelled: cancelAsk() ended the question, which took no answer.
+// cancelled: the question ended unanswered, as Question::cancelled asked.
 enum class Answer { ok, cancel, cancelled, failed };
 
 class Platform {
@@ -145,19 +160,21 @@ class Platform {
     // Makes a waiting or the next wait() return at once.
     virtual void wake() = 0;
 
-    // A repaint: surface() gives the pixels to compose into; present() follows every surface()
-    // that gave pixels, and shows rows first .. last-1 of it (none when first >= last).
-    virtual Surface surface() = 0;
-    virtual void present(int first, int last) = 0;
+    // A repaint: shows rows first .. last-1 of picture, the whole picture at the window's size
+    // (none when first >= last). Where the window no longer holds the other rows (a new window
+    // surface), it shows every row.
+    virtual void present(const Pixels& picture, int first, int last) = 0;
 
     // Asks question with OK (the default, Enter) and Cancel (Escape); failed with the reason in
-    // error. On Cancel the window has the keyboard back when this returns.
+    // error. On Cancel the window has the keyboard back when this returns. The core asks no
+    // question once it is cancelled. A platform without a box of its own asks in the kit's dialog
+    // (askInDialog(), core/dialog_window.h).
     virtual Answer ask(const Question& question, std::string& error) = 0;
-    // Any thread, at exit, to take the window thread out of a question: the ask() under way, or
-    // the next one, returns Answer::cancelled soon (well within a tenth of a second), its dialog
-    // gone; so does every later ask(). It only sets what ask() looks at and wakes it, and returns
-    // at once, without waiting for ask() to return.
-    virtual void cancelAsk() = 0;
+    // Any thread, at exit, once the question's cancelled flag is set: wakes the ask() under way,
+    // if any, so that it returns soon (well within a tenth of a second), its dialog gone. Returns
+    // at once, without waiting for ask() to return. Nothing to do where ask() looks at the flag
+    // often enough by itself.
+    virtual void cancelAsk() {}
     // A kit failure: the text in a box answered by OK, where the system can show one (with no
     // window open). Returns when answered, or at once.
     virtual void showFailure(const Question& failure) = 0;

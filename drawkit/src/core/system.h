@@ -14,8 +14,12 @@
 //     localTime                      local time of a saved picture's name
 //     GetAsyncKeyState               where the system has none, the kit's, calling
 //                                    drawkit_GetAsyncKeyState (below)
+//     dialog::metricsOf and          the kit's own dialog's font and     core/dialog.h
+//     dialog::Image::create          picture, where a window shows it
+//                                    (the SDL window and the page)
 //   The window: a Platform and makePlatform() (core/platform.h), unless the folder is only a
-//   system's (posix/, windows/).
+//   system's (posix/, windows/); where the system has no box for the close question, the window
+//   of the kit's own dialog too (DialogWindow, core/dialog_window.h).
 // Today: posix/ (Cairo, fontconfig, POSIX) with the window platforms sdl/ and headless/;
 // windows/ (GDI, the C runtime) with win32/ and headless/; web/ (the page: Cairo, FreeType, the
 // page's stdout) both system and window.

@@ -153,6 +153,7 @@ void WindowThread::park() {
     // The question is cancelled whether or not it is open: cancelAsk() holds for a question
     // about to open too, so no race with the window thread's start of one is lost.
     parking_.ask([this] {
+        askCancelled_ = true;
         platform_->cancelAsk();
         platform_->wake();
     });
@@ -196,17 +197,14 @@ void WindowThread::turn(Clock::duration longest) {
     lastTurn_ = Clock::now();
 }
 
-// The surface keeps the last frame, so a repaint redraws only the rows where the canvas, the
+// The picture keeps the last frame, so a repaint redraws only the rows where the canvas, the
 // console text or the cursor mark changed, and hands only those to the window system.
 void WindowThread::repaint(bool cursor) {
     const auto began = Clock::now();
     Kit& k = kit();
     const std::int64_t changed = k.handoff.beginRepaint();  // this repaint shows that change
-    const Surface surface = platform_->surface();
-    if (!surface.pixels) return;
-    if (surface.fresh) picture_.invalidate();
-    const Handoff::Rows rows = picture_.compose(k, cursor, surface.pixels, surface.stride);
-    platform_->present(rows.first, rows.last);
+    const Handoff::Rows rows = picture_.compose(k, cursor);
+    platform_->present(picture_.pixels(), rows.first, rows.last);
     stats_.record(nanoseconds(began), nanoseconds(Clock::now()), changed);
 }
 
@@ -222,13 +220,12 @@ void WindowThread::fit(const Screen& screen) {
                       p.outerWidth, p.outerHeight, scale, screen.usable.width, screen.usable.height);
         note(text);
     }
-    const bool resized = p.width != shownWidth_ || p.height != shownHeight_;
+    const bool resized = p.width != picture_.width() || p.height != picture_.height();
     if (!resized && (!p.placed || (p.at.x == placed_.x && p.at.y == placed_.y))) return;
-    shownWidth_ = p.width;
-    shownHeight_ = p.height;
     placed_ = p.at;
-    platform_->resize(p.width, p.height, p.placed ? &placed_ : nullptr);
+    // The picture first: the window may paint itself from it as soon as it has its new size.
     if (resized) picture_.resize(kit(), p.width, p.height);
+    platform_->resize(p.width, p.height, p.placed ? &placed_ : nullptr);
 }
 
 void WindowThread::refit() {
@@ -275,7 +272,8 @@ void WindowThread::saveAsked() {
 
 void WindowThread::pointer(int x, int y, bool over) {
     int cx = 0, cy = 0;
-    if (!over || !canvasPixel(x, y, width_, height_, shownWidth_, shownHeight_, cx, cy)) return pointer_.left();
+    if (!over || !canvasPixel(x, y, width_, height_, picture_.width(), picture_.height(), cx, cy))
+        return pointer_.left();
     pointer_.over(cx, cy);
 }
 
@@ -327,7 +325,10 @@ void WindowThread::confirmClose() {
     kit().keys.releaseAll();
     asking_ = true;
     std::string error;
-    const Answer answer = platform_->ask({title_, kQuestion, kit().font.get()}, error);
+    Answer answer = Answer::cancelled;
+    if (!askCancelled_) answer = platform_->ask({title_, kQuestion, kit().font.get(), &askCancelled_}, error);
+    // A cancel wins over an answer given meanwhile: the process is ending either way.
+    if (askCancelled_) answer = Answer::cancelled;
     asking_ = false;
     // Only the exit cancels the question: the window thread parks here, with the gate still held.
     if (answer == Answer::cancelled) parking_.parkIfAsked();

@@ -14,8 +14,8 @@
 // The loop, one pass after another
 //   platform.wait(pace.beginWait()) handing events in; handoff.endWait(); park if asked (at
 //   exit); ask if the close was asked; if pace.due(): repaint = handoff.beginRepaint(),
-//   platform.surface(), picture.compose() (which copies the changed rows under the canvas
-//   lock), platform.present(), statistics.
+//   picture.compose() into the picture's own pixels (it copies the changed rows under the
+//   canvas lock), platform.present() of the rows it drew, statistics.
 // In turns, where the platform has no threads (the page)
 //   The same passes (turn()) run on the program thread inside its kit calls: open() starts and
 //   shows the window itself; a pause, and a program's key polls that rest, are turns until their
@@ -33,8 +33,9 @@
 //   endProcess() hands stdout on and ends at once, with no static destructors racing the program
 //   thread. Returning from main or exit() runs the capture's finish and then park() (an atexit
 //   handler registered before the capture's own): the window thread stops at its next safe
-//   point before the libraries it may be inside end. A question open then is cancelled (the
-//   platform's cancelAsk()): its dialog goes, no answer is taken, and the window thread parks.
+//   point before the libraries it may be inside end. A question open then, or asked later, is
+//   cancelled (the core's flag, which the platform's cancelAsk() wakes the question to see): its
+//   dialog goes, no answer is taken, and the window thread parks.
 #pragma once
 
 #include <atomic>
@@ -90,6 +91,7 @@ class WindowThread final : public WindowEvents {
     void park();
 
     // --- Window thread: the platform's events -----------------------------------------------
+    Pixels shown() const override { return picture_.pixels(); }
     void closeAsked() override;
     void exposed() override { picture_.invalidate(); }
     void screenChanged() override { refit(); }
@@ -147,12 +149,12 @@ class WindowThread final : public WindowEvents {
     std::promise<bool> go_;              // false: the canvas could not be made
     std::string title_;
     int width_ = 0, height_ = 0;              // of the canvas
-    int shownWidth_ = 0, shownHeight_ = 0;    // of the picture in the window
     ScreenArea placed_;                       // where the picture's top-left corner was put
     double userScale_ = 0;                    // DRAWKIT_SCALE, or 0
     bool toldTooLarge_ = false;
     bool centred_ = true;
     bool closeAsked_ = false, asking_ = false;  // the window thread's own
+    std::atomic<bool> askCancelled_{false};     // park(): no question is answered any more
     bool f12Down_ = false;                      // a held F12 saves once
     // exitAsked(): none, asked (the code is in exitCode_), or taken by the program thread.
     enum ExitRequest { kNoExit, kExitAsked, kExitTaken };

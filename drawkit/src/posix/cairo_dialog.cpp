@@ -87,44 +87,41 @@ void paintButton(cairo_t* cr, const Box& b, bool focused, bool pressed, int scal
     cairo_stroke(cr);
 }
 
-}  // namespace
-
-TextMetrics metricsOf(const Font& font, int scale) {
-    cairo_surface_t* probe = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
-    std::shared_ptr<cairo_t> cr(cairo_create(probe), cairo_destroy);  // holds the surface
-    cairo_surface_destroy(probe);
-    useDialogFont(cr.get(), font, std::max(scale, 1));
-    cairo_font_extents_t extents;
-    cairo_font_extents(cr.get(), &extents);
-    TextMetrics metrics;
-    metrics.ascent = extents.ascent;
-    metrics.height = extents.height;
-    metrics.width = [cr](std::string_view run) {
-        const std::string text = drawable(run);
-        cairo_text_extents_t te;
-        cairo_text_extents(cr.get(), text.c_str(), &te);
-        return te.x_advance;
-    };
-    return metrics;
-}
-
-std::unique_ptr<Image> Image::create(const Font& font, int width, int height, std::string& error, int scale) {
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
-    std::unique_ptr<Image> image(new Image(surface, cairo_create(surface), std::max(scale, 1)));
-    if (cairo_status(image->cr_) != CAIRO_STATUS_SUCCESS) {
-        error = std::string("cannot draw the dialog: ") + cairo_status_to_string(cairo_status(image->cr_));
-        return nullptr;
+class CairoImage final : public Image {
+  public:
+    CairoImage(cairo_surface_t* surface, int scale) : surface_(surface), cr_(cairo_create(surface)), scale_(scale) {}
+    ~CairoImage() override {
+        cairo_destroy(cr_);
+        cairo_surface_destroy(surface_);
     }
-    useDialogFont(image->cr_, font, image->scale_);
-    return image;
+    CairoImage(const CairoImage&) = delete;
+    CairoImage& operator=(const CairoImage&) = delete;
+
+    bool made(const Font& font, std::string& error);
+    void paint(const DialogRequest& request, const Layout& layout, const State& state,
+               const TextMetrics& metrics) override;
+    const unsigned char* pixels() const override { return cairo_image_surface_get_data(surface_); }
+    int stride() const override { return cairo_image_surface_get_stride(surface_); }
+    int width() const override { return cairo_image_surface_get_width(surface_); }
+    int height() const override { return cairo_image_surface_get_height(surface_); }
+
+  private:
+    cairo_surface_t* const surface_;
+    cairo_t* const cr_;
+    const int scale_;
+};
+
+bool CairoImage::made(const Font& font, std::string& error) {
+    if (cairo_status(cr_) != CAIRO_STATUS_SUCCESS) {
+        error = std::string("cannot draw the dialog: ") + cairo_status_to_string(cairo_status(cr_));
+        return false;
+    }
+    useDialogFont(cr_, font, scale_);
+    return true;
 }
 
-Image::~Image() {
-    cairo_destroy(cr_);
-    cairo_surface_destroy(surface_);
-}
-
-void Image::paint(const DialogRequest& request, const Layout& layout, const State& state, const TextMetrics& metrics) {
+void CairoImage::paint(const DialogRequest& request, const Layout& layout, const State& state,
+                       const TextMetrics& metrics) {
     cairo_t* cr = cr_;
     setColour(cr, kBackground);
     cairo_paint(cr);
@@ -151,10 +148,33 @@ void Image::paint(const DialogRequest& request, const Layout& layout, const Stat
     cairo_surface_flush(surface_);
 }
 
-const unsigned char* Image::pixels() const { return cairo_image_surface_get_data(surface_); }
-int Image::stride() const { return cairo_image_surface_get_stride(surface_); }
-int Image::width() const { return cairo_image_surface_get_width(surface_); }
-int Image::height() const { return cairo_image_surface_get_height(surface_); }
+}  // namespace
+
+TextMetrics metricsOf(const Font& font, int scale) {
+    cairo_surface_t* probe = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
+    std::shared_ptr<cairo_t> cr(cairo_create(probe), cairo_destroy);  // holds the surface
+    cairo_surface_destroy(probe);
+    useDialogFont(cr.get(), font, std::max(scale, 1));
+    cairo_font_extents_t extents;
+    cairo_font_extents(cr.get(), &extents);
+    TextMetrics metrics;
+    metrics.ascent = extents.ascent;
+    metrics.height = extents.height;
+    metrics.width = [cr](std::string_view run) {
+        const std::string text = drawable(run);
+        cairo_text_extents_t te;
+        cairo_text_extents(cr.get(), text.c_str(), &te);
+        return te.x_advance;
+    };
+    return metrics;
+}
+
+std::unique_ptr<Image> Image::create(const Font& font, int width, int height, std::string& error, int scale) {
+    auto image = std::make_unique<CairoImage>(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height),
+                                              std::max(scale, 1));
+    if (!image->made(font, error)) return nullptr;
+    return image;
+}
 
 }  // namespace dialog
 }  // namespace drawkit

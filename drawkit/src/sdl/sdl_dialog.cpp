@@ -1,6 +1,6 @@
 // The dialog's SDL window: made hidden, placed over its parent, marked as a dialog for X11 window
-// managers, then shown with the keyboard; its events drive the dialog's state, and the Cairo
-// picture of that state is copied to the window surface whenever it changes.
+// managers, then shown with the keyboard; its events go to the core's dialog loop
+// (core/dialog_window.h), and the picture it paints is copied to the window surface.
 #include "sdl/sdl_dialog.h"
 
 #include <SDL_syswm.h>
@@ -10,20 +10,19 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
-#include <optional>
 #include <string>
 #include <utility>
 
+#include "core/dialog_window.h"
 #include "core/environment.h"
 #include "core/font.h"
 #include "core/present.h"
 #include "posix/cairo_dialog.h"
+#include "sdl/sdl_keys.h"
 #include "sdl/sdl_video.h"
 
 namespace drawkit {
 namespace {
-
-constexpr int kWaitMs = 50;
 
 struct WindowDeleter {
     void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
@@ -81,20 +80,6 @@ void markAsDialog(SDL_Window* window, const DialogRequest& request, bool modal) 
                     reinterpret_cast<const unsigned char*>(&state), 1);
 }
 
-// The dialog's key for an SDL key, if it answers to that key.
-std::optional<dialog::Key> dialogKey(SDL_Keycode sym) {
-    switch (sym) {
-        case SDLK_RETURN: return dialog::Key::Enter;
-        case SDLK_KP_ENTER: return dialog::Key::KeypadEnter;
-        case SDLK_SPACE: return dialog::Key::Space;
-        case SDLK_ESCAPE: return dialog::Key::Escape;
-        case SDLK_TAB: return dialog::Key::Tab;
-        case SDLK_LEFT: return dialog::Key::Left;
-        case SDLK_RIGHT: return dialog::Key::Right;
-        default: return std::nullopt;
-    }
-}
-
 // SDL would start video itself for the window, and fall back to a driver with no display,
 // where a dialog nobody sees waits for ever.
 bool videoHasADisplay(std::string& error) {
@@ -120,67 +105,61 @@ int displayScale() {
     return denseScale(dpi, SDL_getenv(environment::kDenseScale));
 }
 
-class Dialog {
+// The dialog's window: made hidden, placed over its parent, marked as a dialog, then shown with
+// the keyboard.
+class SdlDialog final : public DialogWindow {
   public:
-    Dialog(const DialogRequest& request, SDL_Window* parent, const Font& font, int scale)
-        : request_(request), parent_(parent), font_(font), scale_(scale), metrics_(dialog::metricsOf(font, scale)),
-          layout_(dialog::layout(request.message, request.buttons, metrics_, scale)),
-          state_(layout_, request.defaultButton, request.cancelButton) {}
+    SdlDialog(const dialog::Layout& layout, SDL_Window* parent, std::function<void(const SDL_Event&)> other)
+        : width_(layout.width), height_(layout.height), parent_(parent), other_(std::move(other)) {}
     // Destroying the window queues its last events (hidden, focus lost, pointer gone); they go
     // with it rather than to the caller.
-    ~Dialog() {
+    ~SdlDialog() override {
         if (!window_) return;
         window_.reset();
         SDL_FilterEvents([](void* id, SDL_Event* event) { return int(windowOf(*event) != *static_cast<Uint32*>(id)); },
                          &id_);
     }
-    Dialog(const Dialog&) = delete;
-    Dialog& operator=(const Dialog&) = delete;
+    SdlDialog(const SdlDialog&) = delete;
+    SdlDialog& operator=(const SdlDialog&) = delete;
 
-    bool open(std::string& error);
-    int run(const std::function<void(const SDL_Event&)>& other, const std::atomic<bool>* cancelled);
+    bool open(const DialogRequest& request, std::string& error);
+    void blit(const unsigned char* pixels, int stride) override;
+    void wait(std::chrono::milliseconds timeout, DialogEvents& events) override;
 
   private:
     void place(int& x, int& y) const;
-    void handle(const SDL_Event& event);
-    void paint();
-    void show(SDL_Surface* surface) const;
+    void handle(const SDL_Event& event, DialogEvents& events) const;
 
-    const DialogRequest& request_;
+    const int width_, height_;
     SDL_Window* const parent_;
-    const Font& font_;
-    const int scale_;
-    dialog::TextMetrics metrics_;
-    dialog::Layout layout_;
-    dialog::State state_;
+    const std::function<void(const SDL_Event&)> other_;
     std::unique_ptr<SDL_Window, WindowDeleter> window_;
     Uint32 id_ = 0;
-    std::unique_ptr<dialog::Image> image_;
 };
 
 // Centred over the parent, and kept on the parent's display, even when the parent hangs off its
 // edge; with no parent, centred on the display.
-void Dialog::place(int& x, int& y) const {
+void SdlDialog::place(int& x, int& y) const {
     x = y = SDL_WINDOWPOS_CENTERED;
     if (!parent_) return;
-    const int width = layout_.width, height = layout_.height;
     int px, py, pw, ph;
     SDL_GetWindowPosition(parent_, &px, &py);
     SDL_GetWindowSize(parent_, &pw, &ph);
-    x = px + (pw - width) / 2;
-    y = py + (ph - height) / 2;
+    x = px + (pw - width_) / 2;
+    y = py + (ph - height_) / 2;
     SDL_Rect bounds;
     const int display = SDL_GetWindowDisplayIndex(parent_);
     if (display >= 0 && SDL_GetDisplayUsableBounds(display, &bounds) == 0) {
-        x = std::max(bounds.x, std::min(x, bounds.x + bounds.w - width));
-        y = std::max(bounds.y, std::min(y, bounds.y + bounds.h - height));
+        x = std::max(bounds.x, std::min(x, bounds.x + bounds.w - width_));
+        y = std::max(bounds.y, std::min(y, bounds.y + bounds.h - height_));
     }
 }
 
-bool Dialog::open(std::string& error) {
+bool SdlDialog::open(const DialogRequest& request, std::string& error) {
+    if (!videoHasADisplay(error)) return false;
     int x, y;
     place(x, y);
-    window_.reset(SDL_CreateWindow(request_.title.c_str(), x, y, layout_.width, layout_.height,
+    window_.reset(SDL_CreateWindow(request.title.c_str(), x, y, width_, height_,
                                    SDL_WINDOW_HIDDEN | SDL_WINDOW_SKIP_TASKBAR));
     if (!window_) {
         error = std::string("cannot make the dialog window: ") + SDL_GetError();
@@ -191,10 +170,8 @@ bool Dialog::open(std::string& error) {
         error = std::string("cannot draw in the dialog window: ") + SDL_GetError();
         return false;
     }
-    image_ = dialog::Image::create(font_, layout_.width, layout_.height, error, scale_);
-    if (!image_) return false;
     if (parent_) SDL_SetWindowModalFor(window_.get(), parent_);
-    markAsDialog(window_.get(), request_, parent_ != nullptr);
+    markAsDialog(window_.get(), request, parent_ != nullptr);
     SDL_ShowWindow(window_.get());
     SDL_RaiseWindow(window_.get());
     // Without a window manager nothing else gives the new window the keyboard.
@@ -202,53 +179,44 @@ bool Dialog::open(std::string& error) {
     return true;
 }
 
-void Dialog::handle(const SDL_Event& event) {
+void SdlDialog::handle(const SDL_Event& event, DialogEvents& events) const {
     switch (event.type) {
         case SDL_WINDOWEVENT:
             switch (event.window.event) {
-                case SDL_WINDOWEVENT_CLOSE: state_.closeClicked(); break;
+                case SDL_WINDOWEVENT_CLOSE: events.closeClicked(); break;
                 case SDL_WINDOWEVENT_SHOWN:
                 case SDL_WINDOWEVENT_EXPOSED:
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
-                case SDL_WINDOWEVENT_RESTORED: state_.exposed(); break;
+                case SDL_WINDOWEVENT_RESTORED: events.exposed(); break;
                 default: break;
             }
             break;
+        // The key the layout gives, not the key's place: a key remapped to Escape is Escape.
         case SDL_KEYDOWN:
-            if (const std::optional<dialog::Key> key = dialogKey(event.key.keysym.sym))
-                state_.key({*key, (event.key.keysym.mod & KMOD_SHIFT) != 0, event.key.repeat != 0});
+            events.key(vkOfKey(event.key.keysym.sym), (event.key.keysym.mod & KMOD_SHIFT) != 0, event.key.repeat != 0);
             break;
         case SDL_MOUSEBUTTONDOWN:
-            if (event.button.button == SDL_BUTTON_LEFT) state_.pointerDown(event.button.x, event.button.y);
+            if (event.button.button == SDL_BUTTON_LEFT) events.pointerDown(event.button.x, event.button.y);
             break;
-        case SDL_MOUSEMOTION: state_.pointerMoved(event.motion.x, event.motion.y); break;
+        case SDL_MOUSEMOTION: events.pointerMoved(event.motion.x, event.motion.y); break;
         case SDL_MOUSEBUTTONUP:
-            if (event.button.button == SDL_BUTTON_LEFT) state_.pointerUp(event.button.x, event.button.y);
+            if (event.button.button == SDL_BUTTON_LEFT) events.pointerUp(event.button.x, event.button.y);
             break;
         default: break;
     }
 }
 
-void Dialog::paint() {
-    state_.painted();
-    image_->paint(request_, layout_, state_, metrics_);
-    SDL_Surface* surface = SDL_GetWindowSurface(window_.get());
-    if (!surface) return;
-    show(surface);
-    SDL_UpdateWindowSurface(window_.get());
-}
-
 // Copies the picture to the window surface, on the background where a window manager made the
 // window larger.
-void Dialog::show(SDL_Surface* surface) const {
+void SdlDialog::blit(const unsigned char* from, int fromPitch) {
+    SDL_Surface* surface = SDL_GetWindowSurface(window_.get());
+    if (!surface) return;
     using dialog::kBackground;
-    if (surface->w > layout_.width || surface->h > layout_.height)
+    if (surface->w > width_ || surface->h > height_)
         SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, kBackground >> 16, (kBackground >> 8) & 0xFF,
                                                   kBackground & 0xFF));
     if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
-    const int w = std::min(surface->w, layout_.width), h = std::min(surface->h, layout_.height);
-    const unsigned char* from = image_->pixels();
-    const int fromPitch = image_->stride();
+    const int w = std::min(surface->w, width_), h = std::min(surface->h, height_);
     auto* to = static_cast<unsigned char*>(surface->pixels);
     if (surface->format->format == SDL_PIXELFORMAT_RGB888) {  // cairo's RGB24
         for (int y = 0; y < h; ++y)
@@ -257,46 +225,40 @@ void Dialog::show(SDL_Surface* surface) const {
         SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGB888, from, fromPitch, surface->format->format, to, surface->pitch);
     }
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    SDL_UpdateWindowSurface(window_.get());
 }
 
-int Dialog::run(const std::function<void(const SDL_Event&)>& other, const std::atomic<bool>* cancelled) {
-    const auto going = [&] { return state_.answer() < 0 && !(cancelled && cancelled->load()); };
-    while (going()) {
-        if (state_.dirty()) paint();
-        SDL_Event event;
-        if (!SDL_WaitEventTimeout(&event, kWaitMs)) continue;
-        do {
-            if (windowOf(event) == id_)
-                handle(event);
-            else
-                other(event);
-        } while (going() && SDL_PollEvent(&event));
-    }
-    // A cancel wins over an answer given in the same pass: the caller is leaving either way.
-    return cancelled && cancelled->load() ? kDialogCancelled : state_.answer();
+// The events of the dialog window to events, the others to other_, until the dialog ends: what
+// comes after its answer stays queued for the drawing window's own loop.
+void SdlDialog::wait(std::chrono::milliseconds timeout, DialogEvents& events) {
+    SDL_Event event;
+    if (!SDL_WaitEventTimeout(&event, int(timeout.count()))) return;
+    do {
+        if (windowOf(event) == id_)
+            handle(event, events);
+        else
+            other_(event);
+    } while (!events.ended() && SDL_PollEvent(&event));
 }
 
 }  // namespace
 
-int runDialog(const DialogRequest& request, SDL_Window* parent, const Font& font,
-              const std::function<void(const SDL_Event&)>& other, std::string& error, int scale,
-              const std::atomic<bool>* cancelled) {
-    if (!dialog::validate(request, error) || !videoHasADisplay(error)) return -1;
-    if (cancelled && cancelled->load()) return kDialogCancelled;
-    Dialog dialog(request, parent, font, std::max(scale, 1));
-    if (!dialog.open(error)) return -1;
-    return dialog.run(other, cancelled);
+OpenDialog dialogOver(SDL_Window* parent, std::function<void(const SDL_Event&)> other) {
+    return [parent, other = std::move(other)](const DialogRequest& request, const dialog::Layout& layout,
+                                              std::string& error) -> std::unique_ptr<DialogWindow> {
+        auto window = std::make_unique<SdlDialog>(layout, parent, other);
+        if (!window->open(request, error)) return nullptr;
+        return window;
+    };
 }
 
 void showFailureDialog(const std::string& title, const std::string& text) {
     std::string error;
     if (!startVideo(error)) return;
     if (auto font = Font::find(error)) {
-        DialogRequest request;
-        request.title = title;
-        request.message = text;
-        request.buttons = {"OK"};
-        runDialog(request, nullptr, *font, [](const SDL_Event&) {}, error, displayScale());
+        const DialogRequest request{title, text, {"OK"}, 0, 0};
+        runDialog(request, *font, displayScale(), dialogOver(nullptr, [](const SDL_Event&) {}), nullptr, nullptr,
+                  error);
     }
     SDL_Quit();
 }

@@ -1,4 +1,4 @@
-// The SDL backend's key map: SDL scancodes and mouse buttons to Windows virtual-key codes.
+// The SDL backend's key map: SDL scancodes, keycodes and mouse buttons to Windows virtual-key codes.
 #include "sdl/sdl_keys.h"
 
 #include <SDL_mouse.h>
@@ -62,6 +62,22 @@ int vkOf(SDL_Scancode code) {
         case SDL_SCANCODE_RIGHTBRACKET: return VK_OEM_6;
         case SDL_SCANCODE_APOSTROPHE: return VK_OEM_7;
         case SDL_SCANCODE_NONUSBACKSLASH: return VK_OEM_102;
+        default: return 0;
+    }
+}
+
+int vkOfKey(SDL_Keycode key) {
+    // A key that types no character has its scancode's keycode.
+    if (key & SDLK_SCANCODE_MASK) return vkOf(SDL_Scancode(key & ~SDLK_SCANCODE_MASK));
+    if (key >= SDLK_a && key <= SDLK_z) return 'A' + (key - SDLK_a);
+    if (key >= SDLK_0 && key <= SDLK_9) return '0' + (key - SDLK_0);
+    switch (key) {
+        case SDLK_RETURN: return VK_RETURN;
+        case SDLK_ESCAPE: return VK_ESCAPE;
+        case SDLK_BACKSPACE: return VK_BACK;
+        case SDLK_TAB: return VK_TAB;
+        case SDLK_SPACE: return VK_SPACE;
+        case SDLK_DELETE: return VK_DELETE;
         default: return 0;
     }
 }

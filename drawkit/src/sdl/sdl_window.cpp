@@ -10,11 +10,10 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "core/cp1251.h"
 #include "core/environment.h"
@@ -40,8 +39,6 @@ class SdlPlatform final : public Platform {
     }
     Screen screen() override;
     void resize(int width, int height, const ScreenArea* at) override {
-        shownWidth_ = width;
-        shownHeight_ = height;
         SDL_SetWindowSize(window_, width, height);
         if (at) SDL_SetWindowPosition(window_, at->x, at->y);
     }
@@ -53,8 +50,7 @@ class SdlPlatform final : public Platform {
 
     void wait(std::chrono::steady_clock::duration timeout) override;
     void wake() override;
-    Surface surface() override;
-    void present(int first, int last) override;
+    void present(const Pixels& picture, int first, int last) override;
     Answer ask(const Question& question, std::string& error) override;
     void cancelAsk() override;
     void showFailure(const Question& failure) override { showFailureDialog(failure.title, failure.text); }
@@ -76,18 +72,11 @@ class SdlPlatform final : public Platform {
 
     WindowEvents* events_ = nullptr;
     SDL_Window* window_ = nullptr;
-    Uint32 wakeEvent_ = 0;  // wakes the window thread where x11_ cannot
-    std::atomic<bool> cancelled_{false};  // the close question is to end, unanswered
+    Uint32 wakeEvent_ = 0;  // wakes the window thread where x11_ cannot, and the close question
     X11Link x11_;
     int dense_ = 1;
     bool shown_ = false;  // a window manager frames the window once it is shown
-    int shownWidth_ = 0, shownHeight_ = 0;
-    // The repaint under way: the window surface, and whether it takes the picture's pixels as they
-    // are; else they are composed in frame_ and converted.
-    SDL_Surface* surface_ = nullptr;
-    bool direct_ = false;
-    SDL_Surface* shownSurface_ = nullptr;  // a new surface holds no frame yet
-    std::vector<std::uint32_t> frame_;
+    SDL_Surface* shownSurface_ = nullptr;  // a new surface holds no picture yet
     Click click_;
     SdlAudio audio_;
 };
@@ -236,49 +225,44 @@ void SdlPlatform::focusGained() {
     if (click.released) events_->key(click.vk, false);
 }
 
-Surface SdlPlatform::surface() {
-    surface_ = SDL_GetWindowSurface(window_);
-    if (!surface_) return {};
-    const Uint32 format = surface_->format->format;
-    direct_ = (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888) &&
-              surface_->w >= shownWidth_ && surface_->h >= shownHeight_;
-    if (SDL_MUSTLOCK(surface_)) SDL_LockSurface(surface_);
-    const bool fresh = surface_ != shownSurface_;
-    if (direct_) return {static_cast<std::uint32_t*>(surface_->pixels), surface_->pitch / 4, fresh};
-    frame_.resize(std::size_t(shownWidth_) * shownHeight_);
-    return {frame_.data(), shownWidth_, fresh};
-}
-
-void SdlPlatform::present(int first, int last) {
-    SDL_Surface* surface = surface_;
-    if (!direct_ && first < last)
-        SDL_ConvertPixels(std::min(shownWidth_, surface->w), std::min(last, surface->h) - first,
-                          SDL_PIXELFORMAT_RGB888, frame_.data() + std::size_t(first) * shownWidth_, shownWidth_ * 4,
-                          surface->format->format,
-                          static_cast<char*>(surface->pixels) + std::size_t(first) * surface->pitch, surface->pitch);
-    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-    if (first < last) {
-        const SDL_Rect band{0, first, shownWidth_, last - first};
-        SDL_UpdateWindowSurfaceRects(window_, &band, 1);
+// The picture's rows copied into the window surface, as they are where it takes XRGB words (the
+// alpha byte of ARGB8888 is not shown), else converted.
+void SdlPlatform::present(const Pixels& picture, int first, int last) {
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (!surface) {
+        shownSurface_ = nullptr;
+        return;
+    }
+    if (surface != shownSurface_) {
+        first = 0;
+        last = picture.height;
     }
     shownSurface_ = surface;
+    if (first >= last) return;
+    if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+    const int width = std::min(picture.width, surface->w), rows = std::min(last, surface->h) - first;
+    const Uint32 format = surface->format->format;
+    const std::uint32_t* from = picture.data + std::size_t(first) * picture.stride;
+    auto* to = static_cast<char*>(surface->pixels) + std::size_t(first) * surface->pitch;
+    if (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888) {
+        for (int y = 0; y < rows; ++y)
+            std::memcpy(to + std::size_t(y) * surface->pitch, from + std::size_t(y) * picture.stride,
+                        std::size_t(width) * 4);
+    } else if (rows > 0) {
+        SDL_ConvertPixels(width, rows, SDL_PIXELFORMAT_RGB888, from, picture.stride * 4, format, to, surface->pitch);
+    }
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    const SDL_Rect band{0, first, picture.width, last - first};
+    SDL_UpdateWindowSurfaceRects(window_, &band, 1);
 }
 
 Answer SdlPlatform::ask(const Question& question, std::string& error) {
-    DialogRequest request;
-    request.title = question.title;
-    request.message = question.text;
-    request.buttons = {"OK", "Cancel"};
-    request.defaultButton = 0;
-    request.cancelButton = 1;
-    const int choice = runDialog(request, window_, *question.font, [this](const SDL_Event& event) {
-        // The drawing window's own events: exposes, focus, its frame, its end.
+    // The drawing window's own events meanwhile: exposes, focus, its frame, its end.
+    const OpenDialog dialog = dialogOver(window_, [this](const SDL_Event& event) {
         if (event.type == SDL_WINDOWEVENT || event.type == SDL_SYSWMEVENT) handle(event);
-        events_->idle();
-    }, error, dense_, &cancelled_);
-    if (choice == kDialogCancelled) return Answer::cancelled;
-    if (choice < 0) return Answer::failed;
-    if (choice == 0) return Answer::ok;
+    });
+    const Answer answer = askInDialog(question, dense_, dialog, [this] { events_->idle(); }, error);
+    if (answer != Answer::cancel) return answer;
     SDL_FlushEvent(SDL_QUIT);
     // Takes the keyboard back from the dialog, also where no window manager gives it.
     SDL_RaiseWindow(window_);
@@ -288,7 +272,6 @@ Answer SdlPlatform::ask(const Question& question, std::string& error) {
 
 // The dialog's loop waits in SDL_WaitEventTimeout, which any pushed event wakes.
 void SdlPlatform::cancelAsk() {
-    cancelled_ = true;
     SDL_Event event{};
     event.type = wakeEvent_;
     SDL_PushEvent(&event);

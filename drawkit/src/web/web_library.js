@@ -228,7 +228,7 @@ mergeInto(LibraryManager.library, {
 
   drawkit_page_present__deps: ['$DK'],
   drawkit_page_present: function (rgba, width, first, last) {
-    var bytes = new Uint8ClampedArray(HEAPU8.buffer, rgba + first * width * 4, (last - first) * width * 4);
+    var bytes = new Uint8ClampedArray(HEAPU8.buffer, rgba, (last - first) * width * 4);
     DK.context.putImageData(new ImageData(bytes, width, last - first), 0, first);
   },
 

@@ -46,7 +46,7 @@ void drawkit_page_stop();
 void drawkit_page_screen(int* usableWidth, int* usableHeight, int* frame, int* ratio);
 void drawkit_page_resize(int width, int height);
 void drawkit_page_show();
-// Rows first .. last-1 of an RGBA picture width pixels wide.
+// Rows first .. last-1 of the picture, width pixels wide, as RGBA bytes from rgba on.
 void drawkit_page_present(const std::uint8_t* rgba, int width, int first, int last);
 // The dialog's frame with its title and a width x height picture over the canvas; painted again
 // with each call of paint; gone with hide, which gives the canvas the focus back. Its words are

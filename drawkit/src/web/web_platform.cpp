@@ -61,14 +61,7 @@ class WebPlatform final : public Platform {
         return s;
     }
 
-    void resize(int width, int height, const ScreenArea*) override {
-        width_ = width;
-        height_ = height;
-        pixels_.assign(std::size_t(width) * height, 0);
-        rgba_.assign(pixels_.size() * 4, 0);
-        fresh_ = true;
-        drawkit_page_resize(width, height);
-    }
+    void resize(int width, int height, const ScreenArea*) override { drawkit_page_resize(width, height); }
 
     void show() override { drawkit_page_show(); }
 
@@ -81,37 +74,21 @@ class WebPlatform final : public Platform {
     // Nothing to wake: the core's calls and the page's events take turns on one thread.
     void wake() override {}
 
-    Surface surface() override {
-        if (pixels_.empty()) return {};
-        Surface s{pixels_.data(), width_, fresh_};
-        fresh_ = false;
-        return s;
-    }
-
-    void present(int first, int last) override {
+    // The rows as the page's RGBA bytes.
+    void present(const Pixels& picture, int first, int last) override {
         if (first >= last) return;
-        std::uint8_t* rows = rgba_.data() + std::size_t(first) * width_ * 4;
-        toRgba(pixels_.data() + std::size_t(first) * width_, width_, width_, last - first, rows);
-        drawkit_page_present(rgba_.data(), width_, first, last);
+        rgba_.resize(std::size_t(last - first) * picture.width * 4);
+        toRgba(picture.data + std::size_t(first) * picture.stride, picture.stride, picture.width, last - first,
+               rgba_.data());
+        drawkit_page_present(rgba_.data(), picture.width, first, last);
     }
 
     Answer ask(const Question& question, std::string& error) override {
-        if (cancelled_) return Answer::cancelled;
-        if (!question.font) {
-            error = "no font for the dialog";
-            return Answer::failed;
-        }
-        const DialogRequest request{question.title, question.text, {"OK", "Cancel"}, 0, 1};
-        const int choice = runPageDialog(
-            request, *question.font, screen().dense, cancelled_, [this](const PageEvent& e) { hand(e); },
-            [this] { events_->idle(); }, error);
-        if (choice == kPageDialogCancelled) return Answer::cancelled;
-        if (choice < 0) return Answer::failed;
-        if (choice == 1) drawkit_page_show();
-        return choice == 0 ? Answer::ok : Answer::cancel;
+        const Answer answer = askInDialog(question, screen().dense, pageDialog([this](const PageEvent& e) { hand(e); }),
+                                          [this] { events_->idle(); }, error);
+        if (answer == Answer::cancel) drawkit_page_show();
+        return answer;
     }
-
-    void cancelAsk() override { cancelled_ = true; }
 
     // The page's user has no working folder: the picture becomes a download.
     void pictureSaved(const std::string& path) override { drawkit_page_download(path.c_str()); }
@@ -151,11 +128,7 @@ class WebPlatform final : public Platform {
     }
 
     WindowEvents* events_ = nullptr;
-    std::vector<std::uint32_t> pixels_;
-    std::vector<std::uint8_t> rgba_;
-    int width_ = 0, height_ = 0;
-    bool fresh_ = false;
-    bool cancelled_ = false;
+    std::vector<std::uint8_t> rgba_;  // the rows being presented
 };
 
 }  // namespace

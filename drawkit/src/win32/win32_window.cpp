@@ -16,11 +16,11 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <vector>
 
 #include "core/platform.h"
 #include "win32/win32_keys.h"
@@ -52,12 +52,9 @@ class Win32Platform final : public Platform {
     Screen screen() override { return screenOf(window_); }
     void resize(int width, int height, const ScreenArea* at) override {
         const Frame frame = frameOf();
-        shownWidth_ = width;
-        shownHeight_ = height;
         SetWindowPos(window_, nullptr, at ? at->x - frame.left : 0, at ? at->y - frame.top : 0,
                      width + frame.left + frame.right, height + frame.top + frame.bottom,
                      SWP_NOZORDER | SWP_NOACTIVATE | (at ? 0 : SWP_NOMOVE));
-        frame_.assign(std::size_t(width) * height, 0);
     }
     void show() override {
         ShowWindow(window_, SW_SHOWNORMAL);
@@ -66,12 +63,11 @@ class Win32Platform final : public Platform {
 
     void wait(std::chrono::steady_clock::duration timeout) override;
     void wake() override { SetEvent(wakeEvent_); }
-    // The picture as shown lives in frame_, which WM_PAINT shows again.
-    Surface surface() override { return {frame_.data(), shownWidth_, false}; }
-    void present(int first, int last) override {
+    // WM_PAINT shows the core's picture again.
+    void present(const Pixels& picture, int first, int last) override {
         if (first >= last) return;
         if (!dc_) dc_ = GetDC(window_);
-        blit(dc_, first, last);
+        blit(dc_, picture, first, last);
         gdi::GdiFlush();
     }
     Answer ask(const Question& question, std::string& error) override;
@@ -89,7 +85,7 @@ class Win32Platform final : public Platform {
 
   private:
     LRESULT handle(HWND hwnd, UINT message, WPARAM w, LPARAM l);
-    void blit(HDC dc, int first, int last);
+    static void blit(HDC dc, const Pixels& picture, int first, int last);
     static LRESULT CALLBACK boxMade(int code, WPARAM w, LPARAM l);
 
     WindowEvents* events_ = nullptr;
@@ -98,16 +94,14 @@ class Win32Platform final : public Platform {
     HDC dc_ = nullptr;  // the window's own device context
     HANDLE wakeEvent_ = nullptr;
     bool tracking_ = false;  // WM_MOUSELEAVE is asked for
-    int shownWidth_ = 0, shownHeight_ = 0;
-    std::vector<std::uint32_t> frame_;  // the picture as shown: canvas and console
     KeyMask keys_;
     SystemMenu menu_;
     Win32Sound sound_;
-    // The close question's box while it is open, and whether the question is to end unanswered;
+    // The close question's box while it is open, and the core's flag that ends it unanswered;
     // cancelAsk() comes from another thread.
     std::mutex boxLock_;
     HWND box_ = nullptr;
-    bool cancelled_ = false;
+    const std::atomic<bool>* cancelled_ = nullptr;
     static Win32Platform* asking_;  // for boxMade(), during ask()
 };
 
@@ -178,7 +172,8 @@ LRESULT Win32Platform::handle(HWND hwnd, UINT message, WPARAM w, LPARAM l) {
         case WM_PAINT: {
             PAINTSTRUCT paint;
             HDC dc = BeginPaint(hwnd, &paint);
-            blit(dc, std::max<int>(paint.rcPaint.top, 0), std::min<int>(paint.rcPaint.bottom, shownHeight_));
+            const Pixels shown = events_->shown();
+            blit(dc, shown, std::max<int>(paint.rcPaint.top, 0), std::min<int>(paint.rcPaint.bottom, shown.height));
             EndPaint(hwnd, &paint);
             return 0;
         }
@@ -224,11 +219,11 @@ LRESULT Win32Platform::handle(HWND hwnd, UINT message, WPARAM w, LPARAM l) {
     return DefWindowProcW(hwnd, message, w, l);
 }
 
-void Win32Platform::blit(HDC dc, int first, int last) {
-    if (first >= last || frame_.empty()) return;
-    const BITMAPINFO info = topDownInfo(shownWidth_, last - first);
-    gdi::StretchDIBits(dc, 0, first, shownWidth_, last - first, 0, 0, shownWidth_, last - first,
-                       frame_.data() + std::size_t(first) * shownWidth_, &info, DIB_RGB_COLORS, SRCCOPY);
+void Win32Platform::blit(HDC dc, const Pixels& picture, int first, int last) {
+    if (first >= last || !picture.data) return;
+    const BITMAPINFO info = topDownInfo(picture.stride, last - first);
+    gdi::StretchDIBits(dc, 0, first, picture.width, last - first, 0, 0, picture.width, last - first,
+                       picture.data + std::size_t(first) * picture.stride, &info, DIB_RGB_COLORS, SRCCOPY);
 }
 
 // The message box's own window, as the system makes it on this thread during ask(): the first
@@ -243,7 +238,7 @@ LRESULT CALLBACK Win32Platform::boxMade(int code, WPARAM w, LPARAM l) {
             std::lock_guard<std::mutex> lock(platform->boxLock_);
             if (!platform->box_) {
                 platform->box_ = reinterpret_cast<HWND>(w);
-                if (platform->cancelled_) PostMessageW(platform->box_, WM_COMMAND, IDCANCEL, 0);
+                if (platform->cancelled_ && *platform->cancelled_) PostMessageW(platform->box_, WM_COMMAND, IDCANCEL, 0);
             }
         }
     }
@@ -257,8 +252,8 @@ LRESULT CALLBACK Win32Platform::boxMade(int code, WPARAM w, LPARAM l) {
 Answer Win32Platform::ask(const Question& question, std::string& error) {
     {
         std::lock_guard<std::mutex> lock(boxLock_);
-        if (cancelled_) return Answer::cancelled;
         box_ = nullptr;
+        cancelled_ = question.cancelled;
     }
     asking_ = this;
     const HHOOK hook = SetWindowsHookExW(WH_CBT, boxMade, nullptr, GetCurrentThreadId());
@@ -272,7 +267,7 @@ Answer Win32Platform::ask(const Question& question, std::string& error) {
     {
         std::lock_guard<std::mutex> lock(boxLock_);
         box_ = nullptr;
-        if (cancelled_) return Answer::cancelled;
+        if (cancelled_ && *cancelled_) return Answer::cancelled;
     }
     if (choice == IDOK) return Answer::ok;
     if (choice == 0) {
@@ -285,7 +280,6 @@ Answer Win32Platform::ask(const Question& question, std::string& error) {
 
 void Win32Platform::cancelAsk() {
     std::lock_guard<std::mutex> lock(boxLock_);
-    cancelled_ = true;
     if (box_) PostMessageW(box_, WM_COMMAND, IDCANCEL, 0);
 }
 
