@@ -119,8 +119,14 @@ set(DRAWKIT_WEB_PAGE_FILES web_library.js web_pre.js page.html)
 find_file(DRAWKIT_WEB_FONT DejaVuSansMono.ttf PATHS /usr/share/fonts/truetype/dejavu NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
 
 # What every page links with: ASYNCIFY for the waits (the one import that waits is the page's),
-# with room to put aside a stack of a few thousand calls (a recursive flood fill that draws as it
-# goes; the browser's own stack ends deeper recursion);
+# with room to put aside the stack of a recursion as deep as the browser lets it go. The browser's
+# own stack (Chromium's: about 984 KB, half that in a worker) holds every level of a program's
+# recursive function, and ASYNCIFY's bookkeeping makes those frames large: 110 bytes a level of a
+# flood fill that draws as it goes, 180 when the optimiser copies into it a kit call the program
+# makes in one place (setPixel's locals then in every level). So a function called from one place
+# is copied in only when as small as the optimiser's copies elsewhere (20: under 1% of a page,
+# compressed); and a build of no type, which would skip the optimiser (400 bytes a level, 5 MB a
+# page), links at -Oz;
 # emulated function pointer casts, since Cairo 1.16 calls its spline callbacks through pointers
 # cast to another type, which WebAssembly traps on; main called by the page (web_pre.js), and
 # the runtime's exit that tells the page the exit code; the page's JavaScript and template (the
@@ -134,6 +140,7 @@ function(drawkit_web_page_options target)
   set(font "$<BUILD_INTERFACE:${DRAWKIT_WEB_FONT}>$<INSTALL_INTERFACE:${installed}/DejaVuSansMono.ttf>")
   target_link_options(${target} INTERFACE
     -sASYNCIFY -sASYNCIFY_IMPORTS=drawkit_page_wait -sASYNCIFY_STACK_SIZE=1048576 -sEMULATE_FUNCTION_POINTER_CASTS
+    -sBINARYEN_EXTRA_PASSES=--one-caller-inline-max-function-size=20 "$<$<STREQUAL:$<CONFIG>,>:-Oz>"
     -sENVIRONMENT=web -sMINIFY_HTML=0 -sALLOW_MEMORY_GROWTH -sEXIT_RUNTIME -sINVOKE_RUN=0
     -sEXPORTED_FUNCTIONS=_main,_drawkit_page_stdout,_drawkit_page_stdout_log,_drawkit_page_exit
     -sEXPORTED_RUNTIME_METHODS=ccall

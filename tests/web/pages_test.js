@@ -554,22 +554,36 @@ const cases = {
     assert.ok(!shown.equals(await picture(page)), 'the program runs again');
   },
 
-  // The page's turns taken deep in recursion: a flood fill that draws as it goes reaches a
-  // depth of 3000 and the program ends well; one far deeper than the browser's stack stops, and
-  // the page says so in its status line and the console.
+  // The page's turns taken deep in recursion: a flood fill that draws as it goes (a setPixel a
+  // cell, Escape asked for every 64th, a pause at its deepest: each may take a turn) reaches a
+  // depth of 8000, near what Chromium's stack holds, draws every cell and ends well. One far
+  // deeper than the browser's stack stops, and the page says so in its status line and the
+  // console.
   async turns_deep_in_recursion_work_and_a_stop_shows(session) {
     const from = session.console.length;
-    const page = await open(session, 'tests/deep', undefined, '?3000');
+    const page = await open(session, 'tests/deep', undefined, '?8000');
     await endsWith(page, 0);
-    assert.ok(session.console.slice(from).some(m => /^depth (\d+)$/.test(m.text) && Number(/\d+/.exec(m.text)) >= 3000),
-              'the fill reached its depth');
+    assert.ok(session.console.slice(from).some(m => m.text === 'depth 8000'), 'the fill reached its depth');
+    // 8000 cells are the canvas's first 20 rows of 400, filled; the row below is not.
+    const rgba = await picture(page);
+    const green = y => [0, 133, 399].every(x => rgba[(y * 400 + x) * 4 + 1] === 200);
+    assert.deepStrictEqual([0, 10, 19, 20].map(green), [true, true, true, false], 'the fill drew its cells');
     await page.close();
+
     const deeper = await open(session, 'tests/deep', undefined, '?40000');
     await deeper.waitForFunction(() => /stopped/.test(document.getElementById('status').textContent), {timeout: 10000});
-    assert.strictEqual(await deeper.evaluate(() => document.getElementById('status').className), 'failed');
+    const status = await deeper.evaluate(() => {
+      const line = document.getElementById('status');
+      return {text: line.textContent, className: line.className};
+    });
+    assert.deepStrictEqual(status, {text: 'The program stopped: RangeError: Maximum call stack size exceeded',
+                                    className: 'failed'});
+    const said = () => session.console.some(m => m.type === 'error' && m.text === status.text);
+    for (let waited = 0; !said() && waited < 5000; waited += 50) await sleep(50);
+    assert.ok(said(), 'the stop is in the console');
     // The stop is the one error this case expects.
-    assert.ok(session.errors.length > 0, 'the stop is in the console');
     session.errors.length = 0;
+    session.console.splice(0, session.console.length, ...session.console.filter(m => m.type !== 'error'));
   },
 
   // At a device pixel ratio of 2 the canvas is shown at twice its size, and so is the console:

@@ -6,12 +6,25 @@ Module['preRun'].push(function () {
   FS.init(null, function (byte) { Module['_drawkit_page_stdout'](byte); }, null);
 });
 Module['onExit'] = function (code) { DK.ended(code); };
-// An abort (out of memory, a trap) ends the program wherever it comes from: the page says so.
-Module['onAbort'] = function (what) { DK.status('The program stopped: ' + what, true); };
+// An abort (out of memory, a trap, the browser's stack overflowing) ends the program wherever it
+// comes from: in main's run, in a turn's return to the program's stack, or in the page's own
+// script that the program left half done. The page says so once, in its status line and the
+// console, and no longer asks before it is left.
+var drawkitStop = function (what) {
+  if (DK.endedWith !== undefined || DK.stoppedBy !== undefined) return;
+  DK.stoppedBy = String(what);
+  DK.listening = false;
+  window.removeEventListener('beforeunload', DK.leave);
+  DK.status('The program stopped: ' + DK.stoppedBy, true);
+  console.error('The program stopped: ' + DK.stoppedBy);
+};
+Module['onAbort'] = drawkitStop;
+window.addEventListener('error', function (e) { drawkitStop(e.error || e.message); });
+window.addEventListener('unhandledrejection', function (e) { drawkitStop(e.reason); });
 Module['onRuntimeInitialized'] = function () {
   var stopped = function (e) {
     if (e instanceof ExitStatus) return DK.ended(e.status);
-    DK.status('The program stopped: ' + e, true);
+    drawkitStop(e);
     throw e;
   };
   try {
