@@ -20,6 +20,8 @@ function run(command, args) {
 async function main() {
   fs.rmSync(work, {recursive: true, force: true});
   run('cmake', ['--install', process.env.WEB_BUILD, '--prefix', prefix]);
+  // The headers are the page's kit's alone: no headless kit, whose library the page has not.
+  assert.deepStrictEqual(fs.readdirSync(path.join(prefix, 'include/drawkit')).sort(), ['drawkit.h', 'version.h']);
   // Nothing of the build tree is needed once installed.
   const config = fs.readFileSync(path.join(prefix, 'lib/cmake/drawkit/drawkit-targets.cmake'), 'utf8');
   assert.ok(!config.includes(path.resolve(process.env.WEB_BUILD)) && !config.includes(path.resolve(__dirname, '../..')),
