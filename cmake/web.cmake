@@ -1,8 +1,8 @@
 # The browser build (emcmake cmake): the libraries the kit draws with on Linux (cairo with its
-# image surface and FreeType fonts, pixman, FreeType, and libpng with zlib for cairo's PNG
-# functions), built for WebAssembly from Debian's upstream tarballs, each checked against the
-# SHA-256 its Debian source package lists. They are built once into the build folder
-# (web-libraries/); later builds find them done. The pages go to the build folder's top.
+# image surface and FreeType fonts, pixman and FreeType), built for WebAssembly from Debian's
+# upstream tarballs, each checked against the SHA-256 its Debian source package lists. They are
+# built once into the build folder (web-libraries/); later builds find them done. The pages go
+# to the build folder's top.
 include(ExternalProject)
 
 set(DRAWKIT_DEBIAN_MIRROR "http://deb.debian.org/debian" CACHE STRING "Debian mirror for the web build's library sources")
@@ -24,29 +24,12 @@ function(web_source name path sha256)
   set(${name}_URL ${DRAWKIT_DEBIAN_MIRROR}/pool/main/${path} PARENT_SCOPE)
   set(${name}_HASH SHA256=${sha256} PARENT_SCOPE)
 endfunction()
-web_source(ZLIB z/zlib/zlib_1.2.13.dfsg.orig.tar.bz2 71feb7947e3c00ef125f83b79a4e529bde31171e5babe48b391f06758d1ab0a1)
-web_source(PNG libp/libpng1.6/libpng1.6_1.6.39.orig.tar.gz a00e9d2f2f664186e4202db9299397f851aea71b36a35e74910b8820e380d441)
 web_source(PIXMAN p/pixman/pixman_0.42.2.orig.tar.gz ea1480efada2fd948bc75366f7c349e1c96d3297d09a3fe62626e38e234a625e)
 web_source(FREETYPE f/freetype/freetype_2.12.1+dfsg.orig.tar.xz 7dedb6b9adf331559daea614a83b8de42a753e685ec8e1c4bdb4529eb880b0d1)
 web_source(CAIRO c/cairo/cairo_1.16.0.orig.tar.xz 5e7b29b3f113ef870d1e3ecf8adf21f923396401604bda16d44be45e66052331)
 
 set(WEB_PROJECT_ARGS DOWNLOAD_DIR ${WEB_LIBS_DOWNLOADS} BUILD_IN_SOURCE 1 INSTALL_DIR ${WEB_LIBS_PREFIX}
   DOWNLOAD_EXTRACT_TIMESTAMP 1 LOG_CONFIGURE 1 LOG_BUILD 1 LOG_INSTALL 1 LOG_OUTPUT_ON_FAILURE 1)
-
-ExternalProject_Add(web_zlib URL ${ZLIB_URL} URL_HASH ${ZLIB_HASH} ${WEB_PROJECT_ARGS}
-  CONFIGURE_COMMAND ${CMAKE_COMMAND} -E env CFLAGS=${WEB_CFLAGS} NODE_PATH=/usr/share/nodejs
-    ${EMCONFIGURE} ./configure --static --prefix=${WEB_LIBS_PREFIX}
-  BUILD_COMMAND ${WEB_MAKE} libz.a
-  INSTALL_COMMAND ${WEB_MAKE} install
-  BUILD_BYPRODUCTS ${WEB_LIBS_PREFIX}/lib/libz.a)
-
-ExternalProject_Add(web_png URL ${PNG_URL} URL_HASH ${PNG_HASH} ${WEB_PROJECT_ARGS} DEPENDS web_zlib
-  CONFIGURE_COMMAND ${WEB_CONFIGURE} --disable-tools --disable-tests CFLAGS=${WEB_CFLAGS}
-    CPPFLAGS=-I${WEB_LIBS_PREFIX}/include LDFLAGS=-L${WEB_LIBS_PREFIX}/lib
-  BUILD_COMMAND ${WEB_MAKE} libpng16.la
-  INSTALL_COMMAND ${WEB_MAKE} install-libLTLIBRARIES install-nodist_pkgincludeHEADERS install-pkgincludeHEADERS
-    install-header-links install-library-links
-  BUILD_BYPRODUCTS ${WEB_LIBS_PREFIX}/lib/libpng16.a)
 
 # No SIMD of any processor, no OpenMP: plain C.
 ExternalProject_Add(web_pixman URL ${PIXMAN_URL} URL_HASH ${PIXMAN_HASH} ${WEB_PROJECT_ARGS}
@@ -57,36 +40,39 @@ ExternalProject_Add(web_pixman URL ${PIXMAN_URL} URL_HASH ${PIXMAN_HASH} ${WEB_P
   INSTALL_COMMAND ${WEB_MAKE} -C pixman install
   BUILD_BYPRODUCTS ${WEB_LIBS_PREFIX}/lib/libpixman-1.a)
 
-# The zlib above, not FreeType's own copy of it, which would be linked twice.
-ExternalProject_Add(web_freetype URL ${FREETYPE_URL} URL_HASH ${FREETYPE_HASH} ${WEB_PROJECT_ARGS} DEPENDS web_zlib
-  CONFIGURE_COMMAND ${WEB_CONFIGURE} --with-zlib=yes --without-bzip2 --without-png --without-harfbuzz
-    --without-brotli CFLAGS=${WEB_CFLAGS} ZLIB_CFLAGS=-I${WEB_LIBS_PREFIX}/include
-    "ZLIB_LIBS=-L${WEB_LIBS_PREFIX}/lib -lz"
+# FreeType with only what the kit's face needs (freetype-modules.cfg in place of FreeType's list
+# of modules), and without the options for other fonts' tables and for compressed or Mac fonts
+# (freetype-options.patch): no zlib.
+ExternalProject_Add(web_freetype URL ${FREETYPE_URL} URL_HASH ${FREETYPE_HASH} ${WEB_PROJECT_ARGS}
+  PATCH_COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/drawkit/src/web/freetype-modules.cfg modules.cfg
+    COMMAND ${PATCH} -p1 -i ${PROJECT_SOURCE_DIR}/drawkit/src/web/freetype-options.patch
+  CONFIGURE_COMMAND ${WEB_CONFIGURE} --without-zlib --without-bzip2 --without-png --without-harfbuzz
+    --without-brotli CFLAGS=${WEB_CFLAGS}
   BUILD_COMMAND ${WEB_MAKE}
   INSTALL_COMMAND ${WEB_MAKE} install
   BUILD_BYPRODUCTS ${WEB_LIBS_PREFIX}/lib/libfreetype.a)
 
-# The image surface and FreeType fonts only. Cairo 1.16's config.sub predates emscripten (pixman's
-# knows it), its float-order probe cannot run a cross-built program, and a build without threads
-# has no mutexes to use. With no fontconfig, a face made from FreeType's is hinted fully: the
-# patch lets a light load target hint it slightly, as Debian's fontconfig has the Linux kit's
-# face hinted, so that the glyphs' sizes and places are the desktop's.
+# The image surface and FreeType fonts only, without cairo's PNG functions (the kit reads and
+# writes its pictures itself), so without libpng and zlib. Cairo 1.16's config.sub predates
+# emscripten (pixman's knows it), its float-order probe cannot run a cross-built program, and a
+# build without threads has no mutexes to use. With no fontconfig, a face made from FreeType's is
+# hinted fully: the patch lets a light load target hint it slightly, as Debian's fontconfig has
+# the Linux kit's face hinted, so that the glyphs' sizes and places are the desktop's.
 ExternalProject_Get_Property(web_pixman SOURCE_DIR)
 set(WEB_PIXMAN_SOURCE ${SOURCE_DIR})
 set(WEB_I ${WEB_LIBS_PREFIX}/include)
 set(WEB_L ${WEB_LIBS_PREFIX}/lib)
 ExternalProject_Add(web_cairo URL ${CAIRO_URL} URL_HASH ${CAIRO_HASH} ${WEB_PROJECT_ARGS}
-  DEPENDS web_png web_pixman web_freetype
+  DEPENDS web_pixman web_freetype
   PATCH_COMMAND ${CMAKE_COMMAND} -E copy ${WEB_PIXMAN_SOURCE}/config.sub ${WEB_PIXMAN_SOURCE}/config.guess build/
     COMMAND ${PATCH} -p1 -i ${PROJECT_SOURCE_DIR}/drawkit/src/web/cairo-ft-slight-hinting.patch
-  CONFIGURE_COMMAND ${WEB_CONFIGURE} --disable-xlib --disable-xlib-xrender --disable-xcb --enable-png
+  CONFIGURE_COMMAND ${WEB_CONFIGURE} --disable-xlib --disable-xlib-xrender --disable-xcb --disable-png
     --enable-ft --disable-fc --disable-script --disable-ps --disable-pdf --disable-svg --disable-pthread
     --disable-gobject --disable-trace --disable-interpreter --disable-symbol-lookup --disable-gtk-doc
     --disable-full-testing --disable-test-surfaces --disable-tee --disable-xml ax_cv_c_float_words_bigendian=no
     "CFLAGS=${WEB_CFLAGS} -DCAIRO_NO_MUTEX=1"
     "FREETYPE_CFLAGS=-I${WEB_I}/freetype2" "FREETYPE_LIBS=-L${WEB_L} -lfreetype"
     "pixman_CFLAGS=-I${WEB_I}/pixman-1" "pixman_LIBS=-L${WEB_L} -lpixman-1"
-    png_REQUIRES=libpng16 "png_CFLAGS=-I${WEB_I}" "png_LIBS=-L${WEB_L} -lpng16 -lz"
   BUILD_COMMAND ${WEB_MAKE} -C src
   INSTALL_COMMAND ${WEB_MAKE} -C src install
   BUILD_BYPRODUCTS ${WEB_L}/libcairo.a)
@@ -96,7 +82,7 @@ ExternalProject_Add(web_cairo URL ${CAIRO_URL} URL_HASH ${CAIRO_HASH} ${WEB_PROJ
 include(GNUInstallDirs)
 set(DRAWKIT_WEB_LIBDIR ${CMAKE_INSTALL_LIBDIR}/drawkit-web)
 set(DRAWKIT_WEB_DATADIR ${CMAKE_INSTALL_DATADIR}/drawkit-web)
-set(DRAWKIT_WEB_ARCHIVES libcairo.a libpng16.a libz.a libfreetype.a libpixman-1.a)
+set(DRAWKIT_WEB_ARCHIVES libcairo.a libfreetype.a libpixman-1.a)
 add_library(drawkit_web_libraries INTERFACE)
 add_dependencies(drawkit_web_libraries web_cairo)
 set_target_properties(drawkit_web_libraries PROPERTIES EXPORT_NAME web_libraries)
