@@ -134,6 +134,35 @@ function(drawkit_web_page_options target)
     "SHELL:--shell-file ${page.html}" "SHELL:--embed-file ${font}@/fonts/DejaVuSansMono.ttf")
   set_property(TARGET ${target} APPEND PROPERTY INTERFACE_LINK_DEPENDS
     ${web_library.js} ${web_pre.js} ${page.html})
+  drawkit_web_asyncify_list(${target})
+endfunction()
+
+# ASYNCIFY instruments every function that makes an indirect call, and Cairo, pixman and FreeType
+# make them everywhere: their instrumentation was nearly a third of a page's code. None of them can
+# reach a pause (what they call of the kit's is a destroy function), so a page leaves their
+# functions out (ASYNCIFY_REMOVE): those a page holds, read by library_functions.py from a probe
+# page linked with the functions' names (every page holds the same ones; a name the page lacks
+# would be warned of at every link). The probe links without the list; every page of the build
+# waits for it (drawkit_add_web_page and the tests' pages), and the kit installs it.
+function(drawkit_web_asyncify_list kit)
+  set(list ${CMAKE_BINARY_DIR}/asyncify-remove.txt)
+  add_executable(drawkit_web_asyncify_probe ${DRAWKIT_WEB_SOURCE}/asyncify_probe.cpp)
+  target_link_libraries(drawkit_web_asyncify_probe PRIVATE ${kit})
+  target_link_options(drawkit_web_asyncify_probe PRIVATE --profiling-funcs)
+  set_target_properties(drawkit_web_asyncify_probe PROPERTIES DRAWKIT_WEB_PROBE ON
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/asyncify-probe)
+  list(TRANSFORM DRAWKIT_WEB_ARCHIVES PREPEND ${WEB_L}/ OUTPUT_VARIABLE archives)
+  find_program(DRAWKIT_PYTHON3 python3 REQUIRED)
+  add_custom_command(OUTPUT ${list}
+    COMMAND ${DRAWKIT_PYTHON3} ${DRAWKIT_WEB_SOURCE}/library_functions.py ${CMAKE_NM}
+      $<TARGET_FILE_DIR:drawkit_web_asyncify_probe>/drawkit_web_asyncify_probe.wasm ${list} ${archives}
+    DEPENDS drawkit_web_asyncify_probe ${DRAWKIT_WEB_SOURCE}/library_functions.py
+    COMMENT "Listing the drawing libraries' functions a page holds")
+  add_custom_target(drawkit_web_asyncify_list DEPENDS ${list})
+  set(installed $<INSTALL_PREFIX>/${DRAWKIT_WEB_DATADIR}/asyncify-remove.txt)
+  target_link_options(${kit} INTERFACE
+    "$<$<NOT:$<BOOL:$<TARGET_PROPERTY:DRAWKIT_WEB_PROBE>>>:-sASYNCIFY_REMOVE=@$<BUILD_INTERFACE:${list}>$<INSTALL_INTERFACE:${installed}>>")
+  install(FILES ${list} DESTINATION ${DRAWKIT_WEB_DATADIR} COMPONENT dev)
 endfunction()
 
 # The web kit installed (cmake --install): the kit's library and the libraries it draws with, in

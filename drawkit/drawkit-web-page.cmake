@@ -14,6 +14,10 @@ function(drawkit_add_web_page target)
     return()
   endif()
   set_target_properties(${target} PROPERTIES SUFFIX .html)
+  # In the kit's own build, the page waits for the list of functions ASYNCIFY leaves out.
+  if(TARGET drawkit_web_asyncify_list)
+    add_dependencies(${target} drawkit_web_asyncify_list)
+  endif()
   if(DEFINED arg_HINT)
     # The hint as a JavaScript string the page reads at its start.
     string(REPLACE "\\" "\\\\" hint "${arg_HINT}")
