@@ -31,8 +31,8 @@ WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix wine wine64 g++ pkg-config libcairo
 WINDOWS_RELEASE_PACKAGES=(nsis)
 WINDOWS_BUILD_DIR=${WINDOWS_BUILD_DIR:-build-windows}
 # The browser: Debian's emscripten, and Chromium with Node.js for the pages' tests, which drive
-# it over its DevTools pipe (tests/web/cdp.js).
-WEB_PACKAGES=(emscripten cmake make patch libstb-dev fonts-dejavu-core)
+# it over its DevTools pipe (tests/web/cdp.js). fonttools cuts the pages' font to the kit's characters.
+WEB_PACKAGES=(emscripten cmake make patch libstb-dev fonts-dejavu-core fonttools)
 WEB_TEST_PACKAGES=(chromium nodejs)
 WEB_BUILD_DIR=${WEB_BUILD_DIR:-build-web}
 WEB_PORT=${WEB_PORT:-8022}

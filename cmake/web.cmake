@@ -102,7 +102,25 @@ set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 # The page's own files: its scripts and template, and the kit's font.
 set(DRAWKIT_WEB_SOURCE ${PROJECT_SOURCE_DIR}/drawkit/src/web)
 set(DRAWKIT_WEB_PAGE_FILES web_library.js web_pre.js page.html)
-find_file(DRAWKIT_WEB_FONT DejaVuSansMono.ttf PATHS /usr/share/fonts/truetype/dejavu NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+
+# The kit's font, DejaVu Sans Mono, cut to the glyphs the kit can draw (fonttools' pyftsubset):
+# the characters of CP1251 (its one undefined byte is U+FFFD, as in the kit's table, which the
+# dialog draws too for text that is no UTF-8); a character outside them shows the font's
+# missing-glyph box, kept as the whole font draws it. The glyphs keep their outlines and hinting,
+# so they take the same pixels as in the whole font, which weighs 340 KB (204 KB compressed)
+# where the cut one weighs 31 KB (22 KB).
+find_file(DRAWKIT_SYSTEM_FONT DejaVuSansMono.ttf PATHS /usr/share/fonts/truetype/dejavu NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+find_program(PYFTSUBSET pyftsubset REQUIRED)
+set(DRAWKIT_WEB_FONT ${CMAKE_BINARY_DIR}/fonts/DejaVuSansMono.ttf)
+find_program(DRAWKIT_PYTHON3 python3 REQUIRED)
+set(font_text ${CMAKE_BINARY_DIR}/fonts/cp1251.txt)
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/fonts)
+add_custom_command(OUTPUT ${DRAWKIT_WEB_FONT}
+  COMMAND ${DRAWKIT_PYTHON3} -c "import sys; open(sys.argv[1], 'w', encoding='utf-8').write(bytes(range(32, 256)).decode('cp1251', 'replace'))" ${font_text}
+  COMMAND ${PYFTSUBSET} ${DRAWKIT_SYSTEM_FONT} --text-file=${font_text} --notdef-outline --drop-tables+=FFTM
+    --output-file=${DRAWKIT_WEB_FONT}
+  DEPENDS ${DRAWKIT_SYSTEM_FONT} VERBATIM COMMENT "Cutting DejaVu Sans Mono to CP1251's characters")
+add_custom_target(drawkit_web_font DEPENDS ${DRAWKIT_WEB_FONT})
 
 # What every page links with: ASYNCIFY for the waits (the one import that waits is the page's),
 # with room to put aside the stack of a recursion as deep as the browser lets it go. The browser's
@@ -133,7 +151,7 @@ function(drawkit_web_page_options target)
     "SHELL:--js-library ${web_library.js}" "SHELL:--pre-js ${web_pre.js}"
     "SHELL:--shell-file ${page.html}" "SHELL:--embed-file ${font}@/fonts/DejaVuSansMono.ttf")
   set_property(TARGET ${target} APPEND PROPERTY INTERFACE_LINK_DEPENDS
-    ${web_library.js} ${web_pre.js} ${page.html})
+    ${web_library.js} ${web_pre.js} ${page.html} ${font})
   drawkit_web_asyncify_list(${target})
 endfunction()
 
@@ -152,12 +170,12 @@ function(drawkit_web_asyncify_list kit)
   set_target_properties(drawkit_web_asyncify_probe PROPERTIES DRAWKIT_WEB_PROBE ON
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/asyncify-probe)
   list(TRANSFORM DRAWKIT_WEB_ARCHIVES PREPEND ${WEB_L}/ OUTPUT_VARIABLE archives)
-  find_program(DRAWKIT_PYTHON3 python3 REQUIRED)
   add_custom_command(OUTPUT ${list}
     COMMAND ${DRAWKIT_PYTHON3} ${DRAWKIT_WEB_SOURCE}/library_functions.py ${CMAKE_NM}
       $<TARGET_FILE_DIR:drawkit_web_asyncify_probe>/drawkit_web_asyncify_probe.wasm ${list} ${archives}
     DEPENDS drawkit_web_asyncify_probe ${DRAWKIT_WEB_SOURCE}/library_functions.py
     COMMENT "Listing the drawing libraries' functions a page holds")
+  add_dependencies(drawkit_web_asyncify_probe drawkit_web_font)
   add_custom_target(drawkit_web_asyncify_list DEPENDS ${list})
   set(installed $<INSTALL_PREFIX>/${DRAWKIT_WEB_DATADIR}/asyncify-remove.txt)
   target_link_options(${kit} INTERFACE
