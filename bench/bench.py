@@ -6,6 +6,7 @@ headless Chromium; where DRAWKIT_FUZZ_BUILD names the fuzz build, a fourth gives
 inputs a second and coverage over a run of FUZZ_SECONDS.
     python3 bench.py BUILD_DIRECTORY [SOAK_SECONDS]"""
 
+import gzip
 import json
 import os
 import statistics
@@ -275,8 +276,26 @@ def windows():
                             f"{start:.0f}", "ms", "<= 1000", start <= 1000)
 
 
+# What a first visit of driftpad's page fetched before the page's libraries were cut to what the
+# kit uses (.html, .js and .wasm, the font inside; gzip as tools/web_serve.py sends them). A page's
+# goal is half of each.
+WEB_FIRST_VISIT_BEFORE = {"raw": 2641003, "gzip": 962922}
+
+
+def first_visit_bytes(page):
+    """What a first visit of a page fetches, raw and as tools/web_serve.py sends it (gzip -9)."""
+    raw = packed = 0
+    for ext in ("html", "js", "wasm"):
+        with open(os.path.join(os.environ["DRAWKIT_WEB_BUILD"], f"{page}.{ext}"), "rb") as f:
+            data = f.read()
+        raw += len(data)
+        packed += len(gzip.compress(data, 9, mtime=0))
+    return raw, packed
+
+
 def web():
-    """The pages in headless Chromium (web_bench.js): pace, first frame, first visit's bytes."""
+    """The pages in headless Chromium (web_bench.js): pace, each gallery page's first frame and
+    what its first visit fetches."""
     env = dict(os.environ, WEB_BUILD=os.environ["DRAWKIT_WEB_BUILD"],
                WEB_REFERENCE=os.path.join(BUILD, "tests", "web_reference"))
     out = subprocess.run(["node", os.path.join(HERE, "web_bench.js")], env=env, capture_output=True, check=True,
@@ -286,12 +305,17 @@ def web():
     def add(*args):
         row(*args, rows=WEB_ROWS)
 
-    add("driftpad practice, frames/s", f"{m['driftpad_fps']:.1f}", "/s", ">= 95 (0.95 x 100)", m["driftpad_fps"] >= 95)
+    pace = m["driftpad_fps"] / 100
+    add("driftpad practice, frames/s", f"{m['driftpad_fps']:.1f}", "/s")
+    add("  of its limit (100/s)", f"{pace:.3f}", "x", ">= 0.97", pace >= 0.97)
     add("quadbounce, frames/s", f"{m['quadbounce_fps']:.2f}", "/s", ">= 19 (0.95 x 20)", m["quadbounce_fps"] >= 19)
-    for name in ("driftpad", "quadbounce"):
-        ms = m[f"{name}_first_frame_ms"]
-        add(f"{name} page opened to first frame", f"{ms:.0f}", "ms", "<= 1000", ms <= 1000)
-        add("  its first visit, gzip -9", f"{m[f'{name}_first_visit_bytes'] / 1024:.0f}", "KiB")
+    raw_goal, gzip_goal = WEB_FIRST_VISIT_BEFORE["raw"] // 2, WEB_FIRST_VISIT_BEFORE["gzip"] // 2
+    for name, ms in m["first_frame_ms"].items():
+        raw, packed = first_visit_bytes(name)
+        add(f"{name} page opened to first frame", f"{ms:.0f}", "ms", "<= 300", ms <= 300)
+        add("  its first visit, raw", f"{raw / 1024:.0f}", "KiB", f"<= {raw_goal / 1024:.0f} (half)", raw <= raw_goal)
+        add("  its first visit, gzip -9", f"{packed / 1024:.0f}", "KiB", f"<= {gzip_goal / 1024:.0f} (half)",
+            packed <= gzip_goal)
     add("errors in the pages' consoles", str(len(m["errors"])), "", "0", not m["errors"])
 
 
@@ -465,7 +489,7 @@ def main():
         print("\nThe Windows build under Wine, beside the Linux build (medians; goals are the Windows build's):\n")
         table(("measure", "Linux", "Windows", "unit", "goal", "met"), WINDOWS_ROWS)
     if WEB_ROWS:
-        print("\nThe pages in headless Chromium (driftpad's pace the median of 3 runs, first frames of 5):\n")
+        print("\nThe gallery's pages in headless Chromium (driftpad's pace the median of 3 runs, first frames of 5):\n")
         table(("measure", "value", "unit", "goal", "met"), WEB_ROWS)
     if FUZZ_ROWS:
         print(f"\nThe fuzz targets under ASan and UBSan, {FUZZ_SECONDS} s each, all at once (a core each):\n")

@@ -6,7 +6,6 @@
 'use strict';
 const fs = require('fs');
 const path = require('path');
-const zlib = require('zlib');
 const {launch} = require('../tests/web/cdp.js');
 const {serve, open, picture, referenceFrame, sleep} = require('../tests/web/pages_test.js');
 
@@ -46,12 +45,10 @@ async function firstFrame(session, program) {
   return ms;
 }
 
-// What a first visit of a page transfers, each file compressed as a server would (gzip -9).
-function firstVisitBytes(program) {
-  return ['html', 'js', 'wasm'].reduce((sum, ext) => {
-    const data = fs.readFileSync(path.join(process.env.WEB_BUILD, `${program}.${ext}`));
-    return sum + zlib.gzipSync(data, {level: 9}).length;
-  }, 0);
+// The gallery's pages, in the order build-web/index.html lists them.
+function galleryPages() {
+  const index = fs.readFileSync(path.join(process.env.WEB_BUILD, 'index.html'), 'utf8');
+  return [...new Set([...index.matchAll(/href="([\w-]+)\.html"/g)].map(m => m[1]))];
 }
 
 async function main() {
@@ -63,11 +60,11 @@ async function main() {
     for (let i = 0; i < 3; ++i) paces.push(await driftpadPace(session));
     result.driftpad_fps = median(paces);
     result.quadbounce_fps = await quadbouncePace(session);
-    for (const program of ['driftpad', 'quadbounce']) {
+    result.first_frame_ms = {};
+    for (const program of galleryPages()) {
       const times = [];
       for (let i = 0; i < 5; ++i) times.push(await firstFrame(session, program));
-      result[`${program}_first_frame_ms`] = median(times);
-      result[`${program}_first_visit_bytes`] = firstVisitBytes(program);
+      result.first_frame_ms[program] = median(times);
     }
     result.errors = session.errors.concat(session.console.filter(m => m.type === 'error').map(m => m.text));
   } finally {
