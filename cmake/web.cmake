@@ -146,7 +146,7 @@ function(drawkit_web_page_options target)
     -sASYNCIFY -sASYNCIFY_IMPORTS=drawkit_page_wait -sASYNCIFY_STACK_SIZE=1048576 -sEMULATE_FUNCTION_POINTER_CASTS
     -sBINARYEN_EXTRA_PASSES=--one-caller-inline-max-function-size=20 "$<$<STREQUAL:$<CONFIG>,>:-Oz>"
     -sENVIRONMENT=web -sMINIFY_HTML=0 -sALLOW_MEMORY_GROWTH -sEXIT_RUNTIME -sINVOKE_RUN=0
-    -sEXPORTED_FUNCTIONS=_main,_drawkit_page_stdout,_drawkit_page_stdout_log,_drawkit_page_exit
+    -sEXPORTED_FUNCTIONS=_main,_malloc,_drawkit_page_stdout,_drawkit_page_stdout_log,_drawkit_page_exit
     -sEXPORTED_RUNTIME_METHODS=ccall
     "SHELL:--js-library ${web_library.js}" "SHELL:--pre-js ${web_pre.js}"
     "SHELL:--shell-file ${page.html}" "SHELL:--embed-file ${font}@/fonts/DejaVuSansMono.ttf")
@@ -194,11 +194,13 @@ function(drawkit_install_web_kit target)
   install(FILES ${files} ${DRAWKIT_WEB_FONT} DESTINATION ${DRAWKIT_WEB_DATADIR} COMPONENT dev)
 endfunction()
 
-# The gallery (build-web/index.html): every program and every example that needs no command line
-# as a page, each with its line under the frame, listed with the README's picture of it (drawn by
-# the headless kit: ./project.sh pictures) and what it shows. Each entry: the page's name, its
-# source ("" for the programs, built in their own folders), what it shows, and its hint (no
-# semicolons: the entries are CMake lists).
+# The gallery (build-web/index.html): every program and every example as a page, each with its
+# line under the frame, listed with the README's picture of it (drawn by the headless kit:
+# ./project.sh pictures) and what it shows. Each entry: the page's name, its source ("" for the
+# programs, built in their own folders), what it shows, its hint (no semicolons: the entries are
+# CMake lists), and for a program that takes a file on its command line, the file the page
+# carries and names there, by its path in the source tree (the viewer's: the README's picture of
+# quadbounce, named as ./project.sh pictures names it).
 function(drawkit_web_gallery)
   set(entries
     "driftpad||a keyboard steering trainer: an ellipse drifts and leaves a trail while Ctrl is held.|Hold Ctrl to drift: the arrows steer, the Windows keys grow and shrink the ellipse, Shift raises the level, Enter starts again."
@@ -206,6 +208,7 @@ function(drawkit_web_gallery)
     "square|examples/square.cpp|a green square crossing the window, and a line of text over it.|Nothing to press: the square crosses by itself. Hold Escape to end."
     "sketch|examples/sketch.cpp|lines drawn with the mouse.|Hold the left button and move to draw. Click the right one to start again, hold Escape to end."
     "paint|examples/paint.cpp|painting with the mouse in four colours.|Hold the left button to paint. Keys 1 to 4 choose the colour, the right button starts again, S saves, Escape ends."
+    "viewer|examples/viewer.cpp|a picture as large as fits the window, its shape kept: here the picture of quadbounce.|Nothing to press: it shows the picture. Hold Escape to end.|docs/quadbounce.png"
     "clock|examples/clock.cpp|an analogue clock of the local time, of lines, an arc and text.|Nothing to press: it shows the time. Hold Escape to end."
     "typing|examples/typing.cpp|typed text, Russian letters too, and a greeting with a chime.|Type your name: Backspace corrects, Enter greets you, Escape ends.")
   set(items "")
@@ -216,11 +219,17 @@ function(drawkit_web_gallery)
     list(GET entry 1 source)
     list(GET entry 2 shows)
     list(GET entry 3 hint)
+    list(LENGTH entry fields)
+    set(carried "")
+    if(fields GREATER 4)
+      list(GET entry 4 file)
+      set(carried ARGUMENTS ${file} FILES ${file})
+    endif()
     if(source)
       add_executable(${name} ${PROJECT_SOURCE_DIR}/${source})
       target_link_libraries(${name} PRIVATE drawkit::drawkit)
     endif()
-    drawkit_add_web_page(${name} HINT "${hint}")
+    drawkit_add_web_page(${name} HINT "${hint}" ${carried})
     configure_file(${PROJECT_SOURCE_DIR}/docs/${name}.png ${CMAKE_BINARY_DIR}/gallery/${name}.png COPYONLY)
     string(APPEND items "  <li><a href=\"${name}.html\"><img src=\"gallery/${name}.png\" alt=\"${name}\"></a>\n"
       "    <p><a href=\"${name}.html\">${name}</a>: ${shows}</p><p class=\"keys\">${hint}</p></li>\n")

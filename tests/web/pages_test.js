@@ -497,7 +497,7 @@ const cases = {
       page: li.querySelector('a').getAttribute('href'), picture: li.querySelector('img').naturalWidth,
       keys: li.querySelector('.keys').textContent})));
     assert.deepStrictEqual(entries.map(e => e.page),
-                           ['driftpad', 'quadbounce', 'square', 'sketch', 'paint', 'clock', 'typing'].map(n => `${n}.html`));
+                           ['driftpad', 'quadbounce', 'square', 'sketch', 'paint', 'viewer', 'clock', 'typing'].map(n => `${n}.html`));
     for (const {page: link, picture: width, keys} of entries) {
       assert.ok(width > 0, `${link}: its picture loads`);
       const page = await open(session, link.replace(/\.html$/, ''));
@@ -506,6 +506,16 @@ const cases = {
       await page.close();
     }
     assert.match(entries[0].keys, /Ctrl/, 'driftpad\'s page says Ctrl starts it');
+    // The viewer's page carries its picture and names it on the command line: it shows it as the
+    // README's picture of the viewer does, byte for byte.
+    const from = session.console.length;
+    const viewer = await open(session, 'viewer');
+    const named = () => session.console.slice(from).some(m => m.text === 'docs/quadbounce.png: 800 x 600');
+    for (let waited = 0; !named() && waited < 5000; waited += 50) await sleep(50);
+    assert.ok(named(), 'the viewer read the picture its command line names');
+    await sleep(200);
+    const readme = decodePng(fs.readFileSync(path.join(__dirname, '../../docs/viewer.png')));
+    assert.ok((await picture(viewer)).equals(readme.rgba), 'the viewer\'s page shows the README\'s picture of it');
   },
 
   // What a program prints reaches the browser's console a line an entry, however it was written,

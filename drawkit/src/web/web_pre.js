@@ -1,6 +1,6 @@
 // The page's start: the program's stdout through the kit's byte hook (so that its CP1251 bytes
-// reach the kit as they are), main run as an asynchronous call, and its end, however it comes
-// (main's return, exit(), the kit ending the run), said by the page.
+// reach the kit as they are), main run with its command line as an asynchronous call, and its
+// end, however it comes (main's return, exit(), the kit ending the run), said by the page.
 Module['preRun'] = Module['preRun'] || [];
 Module['preRun'].push(function () {
   FS.init(null, function (byte) { Module['_drawkit_page_stdout'](byte); }, null);
@@ -27,8 +27,13 @@ Module['onRuntimeInitialized'] = function () {
     drawkitStop(e);
     throw e;
   };
+  // main's command line, as drawkit_add_web_page gave it: the program's name and its arguments.
+  var line = Module['drawkitCommandLine'] || ['program'];
+  var argv = Module['_malloc'](4 * (line.length + 1));
+  line.forEach(function (argument, i) { HEAP32[(argv >> 2) + i] = allocateUTF8(argument); });
+  HEAP32[(argv >> 2) + line.length] = 0;
   try {
-    Module['ccall']('main', 'number', [], [], {async: true}).then(function (code) {
+    Module['ccall']('main', 'number', ['number', 'number'], [line.length, argv], {async: true}).then(function (code) {
       try { Module['_drawkit_page_exit'](code); } catch (e) { stopped(e); }
     }, stopped);
   } catch (e) {
