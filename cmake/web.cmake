@@ -129,8 +129,8 @@ add_custom_target(drawkit_web_font DEPENDS ${DRAWKIT_WEB_FONT})
 # flood fill that draws as it goes, 180 when the optimiser copies into it a kit call the program
 # makes in one place (setPixel's locals then in every level). So a function called from one place
 # is copied in only when as small as the optimiser's copies elsewhere (20: under 1% of a page,
-# compressed); and a build of no type, which would skip the optimiser (400 bytes a level, 5 MB a
-# page), links at -Oz;
+# compressed); and a build of no type, which would skip the optimiser (a fill stopped short of
+# 800 levels, in a 5 MB page), links at -Oz;
 # emulated function pointer casts, since Cairo 1.16 calls its spline callbacks through pointers
 # cast to another type, which WebAssembly traps on; main called by the page (web_pre.js), and
 # the runtime's exit that tells the page the exit code; the page's JavaScript and template (the
