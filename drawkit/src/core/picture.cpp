@@ -15,7 +15,7 @@ void Picture::resize(const Kit& kit, int width, int height) {
     canvasHeight_ = canvas.height();
     width_ = width;
     height_ = height;
-    pixels_.assign(std::size_t(width) * height, 0);
+    std::vector<std::uint32_t>().swap(pixels_);
     scaler_.reset();
     overlay_.reset();
     staging_.clear();
@@ -34,7 +34,18 @@ void Picture::resize(const Kit& kit, int width, int height) {
     all_ = true;
 }
 
+Handoff::Rows Picture::compose(Kit& kit, bool cursor) {
+    const std::size_t size = std::size_t(width_) * height_;
+    if (pixels_.size() != size) pixels_.assign(size, 0);
+    if (!own_) all_ = true;  // the pixels hold no picture yet, or an older one
+    const Handoff::Rows rows = compose(kit, cursor, pixels_.data(), width_);
+    own_ = true;
+    return rows;
+}
+
 Handoff::Rows Picture::compose(Kit& kit, bool cursor, std::uint32_t* pixels, int stride) {
+    if (own_ && pixels != pixels_.data()) all_ = true;  // the last picture is in the own pixels
+    own_ = false;
     const Overlay& overlay = overlay_ ? *overlay_ : *kit.overlay;
     ConsoleModel console;
     {

@@ -24,7 +24,7 @@ class Picture {
     // Shows the kit's canvas at width x height. Where that is another size, the canvas is scaled
     // and the console drawn at the shown size, so that its text stays sharp (with the kit's own
     // overlay, at the canvas size, if the font cannot be had at this one). The next compose()
-    // draws every row; the pixels are black until then.
+    // draws every row; its own pixels are none until then.
     void resize(const Kit& kit, int width, int height);
     // The window no longer holds what was shown: the next compose() draws every row.
     void invalidate() { all_ = true; }
@@ -41,10 +41,12 @@ class Picture {
     // Draws what changed since the last compose() into pixels, rows of width() pixels stride
     // words apart that hold the last picture, and returns the rows drawn (none: first >= last).
     Handoff::Rows compose(Kit& kit, bool cursor, std::uint32_t* pixels, int stride);
-    // The same into the picture's own pixels.
-    Handoff::Rows compose(Kit& kit, bool cursor) { return compose(kit, cursor, pixels_.data(), width_); }
-    // The picture's own pixels, every row of width() x height(), as the last compose() left them.
-    Pixels pixels() const { return {pixels_.data(), width_, width_, height_}; }
+    // The same into the picture's own pixels, made at the first such compose() after resize();
+    // the other compose() draws all rows once after this, and this once after the other.
+    Handoff::Rows compose(Kit& kit, bool cursor);
+    // The picture's own pixels, every row of width() x height(), as the last compose() into them
+    // left them; none before the first.
+    Pixels pixels() const { return {pixels_.empty() ? nullptr : pixels_.data(), width_, width_, height_}; }
 
   private:
     int canvasWidth_ = 0, canvasHeight_ = 0;
@@ -53,6 +55,7 @@ class Picture {
     bool shownCursor_ = false;
     ConsoleModel shownText_;
     std::vector<std::uint32_t> pixels_;
+    bool own_ = false;  // the last compose() drew in pixels_
     // Where the sizes differ: the canvas as copied so far, how it is scaled, and the console's
     // overlay at the shown size.
     std::vector<std::uint32_t> staging_;

@@ -18,8 +18,8 @@
 //   Window thread   every other call, one at a time, in this order:
 //                     start()   then either abandon() and nothing more, or:
 //                     screen() / resize() (the first fit), show(), then the loop:
-//                     wait(), and when a repaint is due present(); ask() when the close was
-//                     asked; screen() / resize() again when the screen changed.
+//                     wait(), and when a repaint is due surface() + present(); ask() when the
+//                     close was asked; screen() / resize() again when the screen changed.
 //   On a platform without threads of its own (a browser page), the "window thread" is the
 //   program's thread inside the kit's calls: the core makes the same calls in the same order
 //   from the program's pauses, and wait() hands control back to the page for its timeout.
@@ -28,7 +28,8 @@
 //   The picture the window shows, at the size the last resize() gave (the core's back buffer),
 //   and whether a question is cancelled: a platform keeps neither. present() hands it the rows to
 //   show; a platform that must paint its window again by itself (WM_PAINT) takes the picture
-//   from WindowEvents::shown().
+//   from WindowEvents::shown(). A window whose own pixels take the picture as they are may lend
+//   them (surface()): the core then composes there, and spares the copy.
 //
 // What a call may do
 //   No call may block longer than its contract says: wait() returns at its timeout or when woken
@@ -60,13 +61,23 @@ struct Pixels {
     int width = 0, height = 0;
 };
 
+// A window's own pixels lent for a repaint: rows of XRGB8888 words (the top byte unshown), stride
+// words apart, at least the shown size, that hold the last picture presented in them unless
+// fresh. Null pixels: nothing lent.
+struct Surface {
+    std::uint32_t* pixels = nullptr;
+    int stride = 0;
+    bool fresh = false;
+};
+
 // What a platform tells the window thread, on the window thread, while it waits or asks
 // (exitAsked() alone from any thread).
 class WindowEvents {
   public:
-    // The picture as the window shows it, every row, at its size (none before the first
-    // resize()); it holds what the last present() showed. For a platform that paints the window
-    // again by itself; the pixels stay valid until the next resize() or present().
+    // The picture as the window shows it, every row, at its size (none, black, from a resize()
+    // to the first present() after it); it holds what the last present() showed. For a platform
+    // that paints the window again by itself and lends no surface; the pixels stay valid until
+    // the next resize() or present().
     virtual Pixels shown() const = 0;
     // The window's close button (or the system's close request). Further requests before the
     // question is answered are one.
@@ -160,9 +171,16 @@ class Platform {
     // Makes a waiting or the next wait() return at once.
     virtual void wake() = 0;
 
-    // A repaint: shows rows first .. last-1 of picture, the whole picture at the window's size
-    // (none when first >= last). Where the window no longer holds the other rows (a new window
-    // surface), it shows every row.
+    // A repaint: surface() may lend the window's own pixels for a width x height picture, and the
+    // core composes in them; else it composes in its own picture. present() then shows rows
+    // first .. last-1 of picture, the whole picture at the window's size, in the lent pixels or
+    // the core's (none when first >= last). Where the window no longer holds the other rows (a
+    // new window surface), it shows every row. present() follows every surface() that lent.
+    virtual Surface surface(int width, int height) {
+        (void)width;
+        (void)height;
+        return {};
+    }
     virtual void present(const Pixels& picture, int first, int last) = 0;
 
     // Asks question with OK (the default, Enter) and Cancel (Escape); failed with the reason in

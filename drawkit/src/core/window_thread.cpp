@@ -197,14 +197,22 @@ void WindowThread::turn(Clock::duration longest) {
     lastTurn_ = Clock::now();
 }
 
-// The picture keeps the last frame, so a repaint redraws only the rows where the canvas, the
-// console text or the cursor mark changed, and hands only those to the window system.
+// The picture keeps the last frame, in the window's own pixels where it lends them, so a repaint
+// redraws only the rows where the canvas, the console text or the cursor mark changed, and hands
+// only those to the window system.
 void WindowThread::repaint(bool cursor) {
     const auto began = Clock::now();
     Kit& k = kit();
     const std::int64_t changed = k.handoff.beginRepaint();  // this repaint shows that change
-    const Handoff::Rows rows = picture_.compose(k, cursor);
-    platform_->present(picture_.pixels(), rows.first, rows.last);
+    const Surface lent = platform_->surface(picture_.width(), picture_.height());
+    if (lent.pixels) {
+        if (lent.fresh) picture_.invalidate();
+        const Handoff::Rows rows = picture_.compose(k, cursor, lent.pixels, lent.stride);
+        platform_->present({lent.pixels, lent.stride, picture_.width(), picture_.height()}, rows.first, rows.last);
+    } else {
+        const Handoff::Rows rows = picture_.compose(k, cursor);
+        platform_->present(picture_.pixels(), rows.first, rows.last);
+    }
     stats_.record(nanoseconds(began), nanoseconds(Clock::now()), changed);
 }
 

@@ -14,8 +14,9 @@
 // The loop, one pass after another
 //   platform.wait(pace.beginWait()) handing events in; handoff.endWait(); park if asked (at
 //   exit); ask if the close was asked; if pace.due(): repaint = handoff.beginRepaint(),
-//   picture.compose() into the picture's own pixels (it copies the changed rows under the
-//   canvas lock), platform.present() of the rows it drew, statistics.
+//   platform.surface(), picture.compose() into the pixels it lent, else into the picture's own
+//   (it copies the changed rows under the canvas lock), platform.present() of the rows it drew,
+//   statistics.
 // In turns, where the platform has no threads (the page)
 //   The same passes (turn()) run on the program thread inside its kit calls: open() starts and
 //   shows the window itself; a pause, and a program's key polls that rest, are turns until their

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "core/cp1251.h"
 #include "core/environment.h"
@@ -50,6 +51,7 @@ class SdlPlatform final : public Platform {
 
     void wait(std::chrono::steady_clock::duration timeout) override;
     void wake() override;
+    Surface surface(int width, int height) override;
     void present(const Pixels& picture, int first, int last) override;
     Answer ask(const Question& question, std::string& error) override;
     void cancelAsk() override;
@@ -77,6 +79,7 @@ class SdlPlatform final : public Platform {
     int dense_ = 1;
     bool shown_ = false;  // a window manager frames the window once it is shown
     SDL_Surface* shownSurface_ = nullptr;  // a new surface holds no picture yet
+    SDL_Surface* lent_ = nullptr;  // the surface lent for the repaint under way, locked
     Click click_;
     SdlAudio audio_;
 };
@@ -225,9 +228,31 @@ void SdlPlatform::focusGained() {
     if (click.released) events_->key(click.vk, false);
 }
 
-// The picture's rows copied into the window surface, as they are where it takes XRGB words (the
-// alpha byte of ARGB8888 is not shown), else converted.
+// The window surface, where it takes XRGB words (the alpha byte of ARGB8888 is not shown) and
+// holds the whole picture: the picture is composed in it, with no copy.
+Surface SdlPlatform::surface(int width, int height) {
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (!surface) return {};
+    const Uint32 format = surface->format->format;
+    if ((format != SDL_PIXELFORMAT_RGB888 && format != SDL_PIXELFORMAT_ARGB8888) || surface->w < width ||
+        surface->h < height)
+        return {};
+    if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+    lent_ = surface;
+    return {static_cast<std::uint32_t*>(surface->pixels), surface->pitch / 4, surface != shownSurface_};
+}
+
+// The picture's rows shown: where they were composed in the lent surface, only updated; else
+// copied into the window surface, converted where it takes another format.
 void SdlPlatform::present(const Pixels& picture, int first, int last) {
+    if (SDL_Surface* const lent = std::exchange(lent_, nullptr)) {
+        if (SDL_MUSTLOCK(lent)) SDL_UnlockSurface(lent);
+        shownSurface_ = lent;
+        if (first >= last) return;
+        const SDL_Rect band{0, first, picture.width, last - first};
+        SDL_UpdateWindowSurfaceRects(window_, &band, 1);
+        return;
+    }
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (!surface) {
         shownSurface_ = nullptr;

@@ -219,8 +219,14 @@ LRESULT Win32Platform::handle(HWND hwnd, UINT message, WPARAM w, LPARAM l) {
     return DefWindowProcW(hwnd, message, w, l);
 }
 
+// No picture yet (none since the last resize): black.
 void Win32Platform::blit(HDC dc, const Pixels& picture, int first, int last) {
-    if (first >= last || !picture.data) return;
+    if (first >= last) return;
+    if (!picture.data) {
+        const RECT band{0, first, picture.width, last};
+        FillRect(dc, &band, static_cast<HBRUSH>(gdi::GetStockObject(BLACK_BRUSH)));
+        return;
+    }
     const BITMAPINFO info = topDownInfo(picture.stride, last - first);
     gdi::StretchDIBits(dc, 0, first, picture.width, last - first, 0, 0, picture.width, last - first,
                        picture.data + std::size_t(first) * picture.stride, &info, DIB_RGB_COLORS, SRCCOPY);
