@@ -178,6 +178,27 @@ async function holding(page, keys, ms) {
   await sleep(250);  // the last frame shown
 }
 
+// The box of the program's green trail once it satisfies holds, or after ms: how far the program
+// gets in a given time depends on the machine's load, what it draws does not.
+async function trailUntil(page, holds, ms) {
+  const end = Date.now() + ms;
+  let box;
+  do {
+    await sleep(50);
+    box = boundsOf(await picture(page), 1000, green);
+  } while (!holds(box) && Date.now() < end);
+  return box;
+}
+
+// trailUntil with keys held, let go after it; returns after the last frame is shown.
+async function holdingUntil(page, keys, holds, ms) {
+  for (const k of keys) await page.keyboard.down(k);
+  const box = await trailUntil(page, holds, ms);
+  for (const k of keys.slice().reverse()) await page.keyboard.up(k);
+  await sleep(250);
+  return box;
+}
+
 async function endsWith(page, code) {
   await page.waitForFunction(() => document.body.dataset.exitCode !== undefined, {timeout: 5000});
   assert.strictEqual(await page.evaluate(() => document.body.dataset.exitCode), String(code));
@@ -274,8 +295,7 @@ const cases = {
     ];
     for (const {keys, holds, what} of steer) {
       const page = await open(session, 'driftpad');
-      await holding(page, keys, 500);
-      const box = boundsOf(await picture(page), 1000, green);
+      const box = await holdingUntil(page, keys, holds, 5000);
       assert.ok(holds(box), `${what}: trail ${JSON.stringify(box)}`);
       await page.close();
     }
@@ -325,10 +345,10 @@ const cases = {
     const page = await open(session, 'driftpad');
     await page.keyboard.down('Control');
     await holding(page, ['Shift'], 1200);
-    await sleep(500);
+    const corner = box => box.right === 999 && box.bottom === 999;
+    const box = await trailUntil(page, corner, 6000);
+    assert.ok(corner(box), `the trail reaches the corner: ${JSON.stringify(box)}`);
     const drawn = await picture(page);
-    const box = boundsOf(drawn, 1000, green);
-    assert.ok(box.right === 999 && box.bottom === 999, `the trail reaches the corner: ${JSON.stringify(box)}`);
     // Level 2, on the way, drew its dark red walls (red, not blue, in the page's RGBA).
     assert.deepStrictEqual([...drawn.subarray((500 * 1000 + 45) * 4, (500 * 1000 + 45) * 4 + 4)], [128, 0, 0, 255]);
     await page.click('#close');
