@@ -1,7 +1,7 @@
 // What the drawing window shows: the canvas at the window's size with the console drawn over it.
 // It keeps what the last repaint showed, its pixels included (the window's back buffer, which a
-// platform presents rows of), so that a repaint redraws only the rows where the canvas, the
-// console's text or the cursor mark changed. The window thread (core/window_thread.h) composes
+// platform presents rows of, unless the window lends its own), so that a repaint redraws only the
+// rows where the canvas, the console's text or the cursor mark changed. The window thread (core/window_thread.h) composes
 // its picture with this class, alone.
 #pragma once
 
