@@ -24,7 +24,7 @@ void Handoff::markRows(int top, int bottom) {
 void Handoff::notify() {
     if (firstChange_.load() == 0) {
         std::int64_t none = 0;
-        firstChange_.compare_exchange_strong(none, nanoseconds(Clock::now()));
+        firstChange_.compare_exchange_strong(none, nanoseconds(clock_()));
     }
     if (posted_.exchange(true)) return;  // the window thread will look, or has been woken
     if (waiting_.load() && wake_) wake_();

@@ -101,6 +101,9 @@ class Handoff {
     // The platform's way to wake the window thread from any thread; set before the window
     // thread first waits, never null afterwards.
     void setWake(std::function<void()> wake) { wake_ = std::move(wake); }
+    // The clock the window thread's loop runs on (core/platform.h), which also stamps the first
+    // change not yet shown; the steady clock unless set. Set with the wake function.
+    void setClock(std::function<Clock::time_point()> clock) { clock_ = std::move(clock); }
 
     // How long to wait for window events: zero when something is due now, until it is due when
     // something pending waits, else limit.
@@ -141,6 +144,7 @@ class Handoff {
     std::atomic<bool> forced_{false}, posted_{false}, waiting_{false};
     std::atomic<std::int64_t> firstChange_{0};
     std::function<void()> wake_;
+    std::function<Clock::time_point()> clock_ = Clock::now;
 
     // Written by the window thread only: the versions its latest repaint shows.
     std::atomic<std::uint64_t> shownCanvas_{0}, shownOther_{0};

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "core/environment.h"
@@ -25,15 +26,18 @@ class Pace {
   public:
     using Clock = std::chrono::steady_clock;
 
-    // The statistics go to the file DRAWKIT_STATS names, if it does.
-    Pace(Kit& kit, Stats& stats) : kit_(kit), stats_(stats) {
+    using Now = std::function<Clock::time_point()>;
+
+    // The statistics go to the file DRAWKIT_STATS names, if it does. now is the loop's clock (the
+    // platform's, core/platform.h).
+    Pace(Kit& kit, Stats& stats, Now now = Clock::now) : kit_(kit), stats_(stats), now_(std::move(now)) {
         if (const char* path = std::getenv(environment::kStats)) statsPath_ = path;
     }
 
     // How long the wait may last: until a change is due, else the cursor mark's next phase, else
     // kIdleWait.
     Clock::duration beginWait() {
-        const auto now = Clock::now();
+        const auto now = now_();
         const Clock::duration limit = kit_.textCursor.load() ? nextBlink(now - start_) : kIdleWait;
         return kit_.handoff.beginWait(now, limit);
     }
@@ -41,7 +45,7 @@ class Pace {
     // After the wait: writes the statistics when due; true when a repaint is due now, with the
     // cursor mark's phase in cursor (the repaint's start is taken as painted).
     bool due(const Picture& picture, bool& cursor) {
-        const auto now = Clock::now();
+        const auto now = now_();
         if (!statsPath_.empty() && now >= nextStats_) {
             stats_.write(statsPath_, nanoseconds(now));
             nextStats_ = now + std::chrono::milliseconds(250);
@@ -73,7 +77,8 @@ class Pace {
 
     Kit& kit_;
     Stats& stats_;
-    const Clock::time_point start_ = Clock::now();
+    const Now now_;
+    const Clock::time_point start_ = now_();
     Clock::time_point nextStats_ = start_;
     std::string statsPath_;
 };

@@ -1,4 +1,4 @@
-// The program thread's pause, on the steady clock. The system's sleep overshoots by a tenth of
+// The program thread's pause, on the steady clock (or a thread-less platform's own). The system's sleep overshoots by a tenth of
 // a millisecond or more, which alone would cost a 10 ms frame loop a few per cent of its rate,
 // so the pause sleeps to just before its deadline and yields the core through the rest. How
 // early it wakes follows the overshoot it has seen, and the yielding part is bounded: at most a
@@ -18,9 +18,11 @@ namespace drawkit {
 class Pause {
   public:
     using Sleep = std::function<void(std::chrono::steady_clock::time_point)>;
-    // The system's sleep and yield, unless given others.
+    using Now = std::function<std::chrono::steady_clock::time_point()>;
+    // The system's sleep, yield and steady clock, unless given others.
     Pause() = default;
-    Pause(Sleep sleep, std::function<void()> yield) : sleep_(std::move(sleep)), yield_(std::move(yield)) {}
+    Pause(Sleep sleep, std::function<void()> yield, Now now = std::chrono::steady_clock::now)
+        : sleep_(std::move(sleep)), yield_(std::move(yield)), now_(std::move(now)) {}
 
     void operator()(int milliseconds);
     // How early the next pause of that length stops sleeping, in nanoseconds.
@@ -35,6 +37,7 @@ class Pause {
     std::int64_t overshootNs_ = 200000;  // a running average of the sleep's overshoot
     Sleep sleep_ = sleepUntil;
     std::function<void()> yield_ = [] { std::this_thread::yield(); };
+    Now now_ = std::chrono::steady_clock::now;
 };
 
 }  // namespace drawkit

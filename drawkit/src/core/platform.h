@@ -1,12 +1,12 @@
 // The seam between the kit's window thread (core/window_thread.h) and a window platform (sdl/,
-// win32/, web/): every call the core makes of the window system, and every event the platform
-// hands back. The core owns the thread, the loop, the pace, the picture and its pixels at the
-// shown size, the close protocol (the question's cancel included) and the fit arithmetic, and
-// runs the kit's own dialog where the system has no box to use (core/dialog_window.h: the
-// platform supplies its window, events and blit); a platform makes its system's calls and
-// nothing else. A window platform implements Platform and defines makePlatform(); the rest of
-// what a new platform's folder writes (its font, canvas, stdout capture, sleep and stderr) is
-// listed in core/system.h.
+// win32/, web/, and null/ for the core's own tests): every call the core makes of the window
+// system, and every event the platform hands back. The core owns the thread, the loop, the pace,
+// the picture and its pixels at the shown size, the close protocol (the question's cancel
+// included) and the fit arithmetic, and runs the kit's own dialog where the system has no box to
+// use (core/dialog_window.h: the platform supplies its window, events and blit); a platform makes
+// its system's calls and nothing else. A window platform implements Platform and defines
+// makePlatform(); the rest of what a new platform's folder writes (its font, canvas, stdout
+// capture, sleep and stderr) is listed in core/system.h.
 //
 // Threads
 //   Program thread  makePlatform(), programPath(), playSound(), stdoutBegins() (after start() succeeded,
@@ -14,7 +14,7 @@
 //                   keyState() (each key query while the window is open, at any point of the
 //                   window thread's calls, ask() included).
 //   Reader thread   stdoutText(), while stdout is captured.
-//   Any thread      wake(), cancelAsk(); the platform may call WindowEvents::exitAsked().
+//   Any thread      wake(), cancelAsk(), now(); the platform may call WindowEvents::exitAsked().
 //   Window thread   every other call, one at a time, in this order:
 //                     start()   then either abandon() and nothing more, or:
 //                     screen() / resize() (the first fit), show(), then the loop:
@@ -148,6 +148,11 @@ class Platform {
     // False where the platform has no threads of its own (a browser page): the core then makes
     // the window thread's calls in turns on the program's thread.
     virtual bool threaded() const { return true; }
+
+    // The time the core's loop, pace and pauses run on: the steady clock. A platform without
+    // threads may keep a clock of its own (the null platform's, which its tests drive); a threaded
+    // one's program thread sleeps on the steady clock, so it keeps that.
+    virtual std::chrono::steady_clock::time_point now() const { return std::chrono::steady_clock::now(); }
 
     // The program's full path, UTF-8: the window's title.
     virtual std::string programPath() = 0;

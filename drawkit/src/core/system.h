@@ -20,9 +20,9 @@
 //   The window: a Platform and makePlatform() (core/platform.h), unless the folder is only a
 //   system's (posix/, windows/); where the system has no box for the close question, the window
 //   of the kit's own dialog too (DialogWindow, core/dialog_window.h).
-// Today: posix/ (Cairo, fontconfig, POSIX) with the window platforms sdl/ and headless/;
-// windows/ (GDI, the C runtime) with win32/ and headless/; web/ (the page: Cairo, FreeType, the
-// page's stdout) both system and window.
+// Today: posix/ (Cairo, fontconfig, POSIX) with the window platforms sdl/ and null/ (no display,
+// for the core's tests) and the headless kit; windows/ (GDI, the C runtime) with win32/ and the
+// headless kit; web/ (the page: Cairo, FreeType, the page's stdout) both system and window.
 #pragma once
 
 #include <chrono>

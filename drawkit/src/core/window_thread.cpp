@@ -39,7 +39,7 @@ bool WindowThread::open(int width, int height, bool centred) {
         return false;
     }
     attempted_ = true;
-    opened_ = Clock::now();
+    opened_ = platform_->now();
     width_ = width;
     height_ = height;
     centred_ = centred;
@@ -100,17 +100,17 @@ void WindowThread::enter(bool pause) {
     gate_.pass();
     capture_.nudge();
     if (pause)
-        stats_.pauseBegins(nanoseconds(Clock::now()));
+        stats_.pauseBegins(nanoseconds(platform_->now()));
     else
         turnIfDue();
 }
 
 void WindowThread::turnIfDue() {
-    if (!threaded_ && pace_ && Clock::now() - lastTurn_ >= kTurnGap) turn(Clock::duration::zero());
+    if (!threaded_ && pace_ && platform_->now() - lastTurn_ >= kTurnGap) turn(Clock::duration::zero());
 }
 
 void WindowThread::rest(int milliseconds) {
-    const auto until = Clock::now() + std::chrono::milliseconds(milliseconds);
+    const auto until = platform_->now() + std::chrono::milliseconds(milliseconds);
     if (threaded_)
         sleepUntil(until);
     else
@@ -119,18 +119,18 @@ void WindowThread::rest(int milliseconds) {
 
 void WindowThread::turnsUntil(Clock::time_point until) {
     if (!pace_) return sleepUntil(until);
-    for (auto now = Clock::now(); now < until; now = Clock::now()) turn(until - now);
+    for (auto now = platform_->now(); now < until; now = platform_->now()) turn(until - now);
 }
 
 void WindowThread::sleep(int milliseconds) {
-    const auto began = Clock::now();
+    const auto began = platform_->now();
     // A pause of no length has no wait to take turns in: it takes one as the other calls do, so
     // that a loop on sleep(0) leaves the page its events and picture.
     if (milliseconds <= 0)
         turnIfDue();
     else
         pause_(milliseconds);
-    stats_.paused(milliseconds, nanoseconds(Clock::now()) - nanoseconds(began));
+    stats_.paused(milliseconds, nanoseconds(platform_->now()) - nanoseconds(began));
 }
 
 void WindowThread::fail(const char* message) {
@@ -161,7 +161,10 @@ void WindowThread::park() {
 
 std::string WindowThread::startWindow() {
     const std::string error = platform_->start(width_, height_, centred_, title_, *this);
-    if (error.empty()) kit().handoff.setWake([this] { platform_->wake(); });
+    if (error.empty()) {
+        kit().handoff.setWake([this] { platform_->wake(); });
+        kit().handoff.setClock([this] { return platform_->now(); });
+    }
     return error;
 }
 
@@ -171,7 +174,7 @@ void WindowThread::showWindow() {
     fit(platform_->screen());
     platform_->show();
     refit();
-    pace_.emplace(kit(), stats_);
+    pace_.emplace(kit(), stats_, [this] { return platform_->now(); });
 }
 
 void WindowThread::run() {
@@ -194,14 +197,14 @@ void WindowThread::turn(Clock::duration longest) {
     if (closeAsked_) confirmClose();
     bool cursor = false;
     if (pace_->due(picture_, cursor)) repaint(cursor);
-    lastTurn_ = Clock::now();
+    lastTurn_ = platform_->now();
 }
 
 // The picture keeps the last frame, in the window's own pixels where it lends them, so a repaint
 // redraws only the rows where the canvas, the console text or the cursor mark changed, and hands
 // only those to the window system.
 void WindowThread::repaint(bool cursor) {
-    const auto began = Clock::now();
+    const auto began = platform_->now();
     Kit& k = kit();
     const std::int64_t changed = k.handoff.beginRepaint();  // this repaint shows that change
     const Surface lent = platform_->surface(picture_.width(), picture_.height());
@@ -213,7 +216,7 @@ void WindowThread::repaint(bool cursor) {
         const Handoff::Rows rows = picture_.compose(k, cursor);
         platform_->present(picture_.pixels(), rows.first, rows.last);
     }
-    stats_.record(nanoseconds(began), nanoseconds(Clock::now()), changed);
+    stats_.record(nanoseconds(began), nanoseconds(platform_->now()), changed);
 }
 
 void WindowThread::fit(const Screen& screen) {
@@ -299,7 +302,7 @@ void WindowThread::wheel(double steps) {
 }
 
 double WindowThread::now() const {
-    return std::chrono::duration<double, std::milli>(Clock::now() - opened_).count();
+    return std::chrono::duration<double, std::milli>(platform_->now() - opened_).count();
 }
 
 void WindowThread::lost(const std::string& reason) {

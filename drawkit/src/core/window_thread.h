@@ -24,6 +24,10 @@
 //   a pause of 0 ms or less, takes a turn that does not wait when kTurnGap has passed since the
 //   last, so that a program that never pauses still gives the page its events and its picture.
 //   The close question is asked inside the call that took the turn, which is the gate.
+// Time
+//   Every moment the loop, its pace, the pauses and the hand-off's stamps read is the platform's
+//   clock (Platform::now()): the steady clock, or a thread-less platform's own (the null
+//   platform's, which its tests drive).
 // Closing
 //   closeAsked() notes the request; the loop's next pass takes it to confirmClose(), which holds
 //   the close gate (the program thread waits at its next kit call) and asks;
@@ -64,7 +68,7 @@ class WindowThread final : public WindowEvents {
         : platform_(std::move(platform)), threaded_(platform_->threaded()) {
         if (!threaded_)
             pause_ = Pause([this](Clock::time_point until) { turnsUntil(until); },
-                           [this] { turn(Clock::duration::zero()); });
+                           [this] { turn(Clock::duration::zero()); }, [this] { return platform_->now(); });
     }
 
     // --- Program thread ---------------------------------------------------------------------
