@@ -14,7 +14,10 @@ set(WEB_LIBS_PREFIX ${CMAKE_BINARY_DIR}/web-libraries)
 set(WEB_LIBS_DOWNLOADS ${CMAKE_BINARY_DIR}/web-downloads)
 # emscripten's JavaScript optimiser needs acorn, which Debian keeps in /usr/share/nodejs.
 set(WEB_ENV ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
-set(WEB_CFLAGS "-O2")
+# The libraries are most of a page: compiled for size, and as LLVM bitcode, so that a page's link
+# optimises them with the kit and drops what the kit never reaches (a tenth of a page, against
+# -O2; the same archives serve the installed kit, built by the same emscripten).
+set(WEB_CFLAGS "-Oz -flto")
 set(WEB_CONFIGURE ${WEB_ENV} ${EMCONFIGURE} <SOURCE_DIR>/configure --host=wasm32-unknown-emscripten
   --prefix=${WEB_LIBS_PREFIX} --disable-shared --enable-static)
 set(WEB_MAKE ${WEB_ENV} ${EMMAKE} make -j6)

@@ -39,10 +39,17 @@ async function main() {
   session.browser = await cdp.launch();
   try {
     const page = await open(session, 'outside');
-    const rgba = await picture(page);
-    const at = (x, y) => [...rgba.subarray((y * 320 + x) * 4, (y * 320 + x) * 4 + 4)];
-    assert.deepStrictEqual([at(40, 100), at(160, 100), at(280, 100)],
-                           [[255, 0, 0, 255], [0, 0, 0, 255], [0, 0, 255, 255]], 'red left, black between, blue right');
+    // The first frame shown may come before the second rectangle: the picture once both are drawn.
+    const expected = [[255, 0, 0, 255], [0, 0, 0, 255], [0, 0, 255, 255]];
+    let shown;
+    for (let i = 0; i < 40; ++i) {
+      const rgba = await picture(page);
+      const at = (x, y) => [...rgba.subarray((y * 320 + x) * 4, (y * 320 + x) * 4 + 4)];
+      shown = [at(40, 100), at(160, 100), at(280, 100)];
+      if (JSON.stringify(shown) === JSON.stringify(expected)) break;
+      await sleep(10);
+    }
+    assert.deepStrictEqual(shown, expected, 'red left, black between, blue right');
     await page.waitForFunction(() => document.body.dataset.exitCode !== undefined, {timeout: 5000});
     assert.strictEqual(await page.evaluate(() => document.body.dataset.exitCode), '3');
     assert.match(await page.evaluate(() => document.getElementById('status').textContent), /exit code 3\b/);

@@ -270,10 +270,12 @@ const cases = {
     assert.ok(frames >= 10, `only ${frames} frames in 400 ms`);
     const box = boundsOf(drawn, 1000, green);
     assert.deepStrictEqual([box.left, box.top], [333, 333]);
-    assert.ok(session.console.some(m => m.type === 'log' && m.text.includes('Тренируйся, чайник!')),
-              'the program\'s text reaches the browser\'s console as UTF-8');
     await sleep(300);
     assert.ok(drawn.equals(await picture(page)), 'nothing moves without Ctrl');
+    // The line is not ended, so the console has it after its quiet second.
+    const greeted = () => session.console.some(m => m.type === 'log' && m.text.includes('Тренируйся, чайник!'));
+    for (let i = 0; i < 40 && !greeted(); ++i) await sleep(50);
+    assert.ok(greeted(), 'the program\'s text reaches the browser\'s console as UTF-8');
   },
 
   // The corners bounce as the headless kit draws them with musl's rand(), the page's C library's.
