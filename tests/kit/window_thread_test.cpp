@@ -1,7 +1,7 @@
 // The core's window thread on the null platform, with no display: the fit to each screen, the
 // turns a platform without threads gets from the program's kit calls and pauses, when a drawn
-// change reaches the window, and the close question's protocol. Thread-less, everything runs on the test's thread and the null platform's
-// clock, which only the test's steps move.
+// change reaches the window, and the close question's protocol. Thread-less, everything runs on
+// the test's thread and the null platform's clock, which only the test's steps move.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -32,12 +32,16 @@ const dk::Frame kFrame{2, 20, 4, 6};  // left, top, right, bottom: every side it
 const dk::Screen kDesk{{0, 0, 1280, 1024}, kFrame, true, 1};
 constexpr Clock::duration kTurnGap = 10ms;
 
-Null::Config on(const dk::Screen& screen, std::optional<dk::Screen> onShow = std::nullopt) {
+Null::Config on(const dk::Screen& screen, std::optional<dk::Screen> onShow = std::nullopt, bool lends = false) {
     Null::Config config;
     config.screen = screen;
     config.onShow = onShow;
+    config.lends = lends;
     return config;
 }
+
+// The core composes in its own picture, or in the pixels a window lends it.
+constexpr bool kLends[] = {false, true};
 
 // A window thread on its own null platform, opened for a kWidth x kHeight canvas; the kit goes
 // back to its first state with it.
@@ -119,28 +123,30 @@ TEST(WindowThread, FitsTheWindowToTheScreen) {
         {"not centred: the window system places it", kDesk, {}, nullptr, false,
          {"start 400x300", "resize 400x300", "show"}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        if (c.scale)
-            setenv("DRAWKIT_SCALE", c.scale, 1);
-        else
+    for (const bool lends : kLends) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (lends ? ", lent pixels" : ""));
+            if (c.scale)
+                setenv("DRAWKIT_SCALE", c.scale, 1);
+            else
+                unsetenv("DRAWKIT_SCALE");
+            Loop loop(on(c.screen, c.onShow, lends), c.centred);
             unsetenv("DRAWKIT_SCALE");
-        Loop loop(on(c.screen, c.onShow), c.centred);
-        unsetenv("DRAWKIT_SCALE");
-        ASSERT_TRUE(loop.opened);
-        EXPECT_EQ(loop.platform->log().calls, c.calls);
-        // The first repaint draws the whole window, at the size it was given last.
-        loop.call();
-        int width = 0, height = 0;
-        loop.platform->picture(width, height);
-        const Null::Log log = loop.platform->log();
-        ASSERT_FALSE(log.presents.empty());
-        EXPECT_EQ(log.presents.back(), (Null::Present{0, height}));
-        const auto resized = std::find_if(log.calls.rbegin(), log.calls.rend(),
-                                          [](const std::string& call) { return call.rfind("resize ", 0) == 0; });
-        ASSERT_NE(resized, log.calls.rend());
-        EXPECT_EQ(resized->rfind("resize " + std::to_string(width) + "x" + std::to_string(height), 0), 0u)
-            << *resized << " but shows " << width << "x" << height;
+            ASSERT_TRUE(loop.opened);
+            EXPECT_EQ(loop.platform->log().calls, c.calls);
+            // The first repaint draws the whole window, at the size it was given last.
+            loop.call();
+            int width = 0, height = 0;
+            loop.platform->picture(width, height);
+            const Null::Log log = loop.platform->log();
+            ASSERT_FALSE(log.presents.empty());
+            EXPECT_EQ(log.presents.back(), (Null::Present{0, height}));
+            const auto resized = std::find_if(log.calls.rbegin(), log.calls.rend(),
+                                              [](const std::string& call) { return call.rfind("resize ", 0) == 0; });
+            ASSERT_NE(resized, log.calls.rend());
+            EXPECT_EQ(resized->rfind("resize " + std::to_string(width) + "x" + std::to_string(height), 0), 0u)
+                << *resized << " but shows " << width << "x" << height;
+        }
     }
 }
 
@@ -306,33 +312,35 @@ TEST(WindowThread, ADrawnChangeIsShownAtItsFollowTimeOrItsPause) {
     };
     constexpr int x = 300, y = 200;  // away from the console's cursor mark
     constexpr dk::Colour colour = 0x3366CC;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Loop loop;
-        ASSERT_TRUE(loop.opened);
-        loop.call();
-        const auto shown = [&] {
-            int width = 0, height = 0;
-            const std::vector<std::uint32_t> picture = loop.platform->picture(width, height);
+    for (const bool lends : kLends) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (lends ? ", lent pixels" : ""));
+            Loop loop(on(kDesk, std::nullopt, lends));
+            ASSERT_TRUE(loop.opened);
+            loop.call();
+            const auto shown = [&] {
+                int width = 0, height = 0;
+                const std::vector<std::uint32_t> picture = loop.platform->picture(width, height);
+                const dk::Canvas& canvas = *dk::kit().handoff.canvas();
+                return picture[std::size_t(y) * width + x] == canvas.pixels()[std::size_t(y) * canvas.stride() + x];
+            };
             const dk::Canvas& canvas = *dk::kit().handoff.canvas();
-            return picture[std::size_t(y) * width + x] == canvas.pixels()[std::size_t(y) * canvas.stride() + x];
-        };
-        const dk::Canvas& canvas = *dk::kit().handoff.canvas();
-        const std::uint32_t before = canvas.pixels()[std::size_t(y) * canvas.stride() + x];
-        loop.platform->advance(c.drawnAfter);
-        dk::kit().handoff.draw(y, y + 1, [](dk::Canvas& target) { target.setPixel(x, y, colour); });
-        ASSERT_NE(canvas.pixels()[std::size_t(y) * canvas.stride() + x], before);
-        ASSERT_FALSE(shown());
-        if (c.pauses) {
-            loop.thread->enter(true);
-            dk::kit().handoff.pausing();
-            loop.thread->sleep(1);
-        } else {
-            loop.callAfter(kTurnGap - c.drawnAfter);
+            const std::uint32_t before = canvas.pixels()[std::size_t(y) * canvas.stride() + x];
+            loop.platform->advance(c.drawnAfter);
+            dk::kit().handoff.draw(y, y + 1, [](dk::Canvas& target) { target.setPixel(x, y, colour); });
+            ASSERT_NE(canvas.pixels()[std::size_t(y) * canvas.stride() + x], before);
+            ASSERT_FALSE(shown());
+            if (c.pauses) {
+                loop.thread->enter(true);
+                dk::kit().handoff.pausing();
+                loop.thread->sleep(1);
+            } else {
+                loop.callAfter(kTurnGap - c.drawnAfter);
+            }
+            EXPECT_EQ(shown(), c.shownAtOnce);
+            loop.callAfter(kTurnGap);
+            EXPECT_TRUE(shown()) << "at the turn after";
         }
-        EXPECT_EQ(shown(), c.shownAtOnce);
-        loop.callAfter(kTurnGap);
-        EXPECT_TRUE(shown()) << "at the turn after";
     }
 }
 
@@ -360,36 +368,38 @@ TEST(WindowThread, CancelLeavesTheProgramRunning) {
              e.closeAsked();
          }},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Loop loop;
-        ASSERT_TRUE(loop.opened);
-        loop.call();
-        loop.platform->post([](dk::WindowEvents& e) { e.key(VK_SPACE, true); });
-        loop.callAfter(kTurnGap);
-        ASSERT_EQ(dk::kit().keys.query(VK_SPACE), 0x8001) << "held before the question";
-        loop.platform->reply({dk::Answer::cancel, "", c.during});
-        loop.platform->post(closeButton());
-        const std::size_t presented = loop.platform->log().presents.size();
-        loop.callAfter(kTurnGap);
-        Null::Log log = loop.platform->log();
-        EXPECT_EQ(log.questions, 1);
-        EXPECT_EQ(log.answers, std::vector<dk::Answer>{dk::Answer::cancel});
-        ASSERT_GT(log.presents.size(), presented);
-        EXPECT_EQ(log.presents.back(), (Null::Present{0, kHeight})) << "the whole window again";
-        EXPECT_EQ(dk::kit().keys.query(VK_SPACE), 0);
-        EXPECT_EQ(dk::kit().keys.query(VK_RETURN), 0);
-        EXPECT_EQ(dk::kit().typed.pop(), 0);
-        EXPECT_EQ(dk::kit().wheel.take(), 0);
-        for (int i = 0; i < 3; ++i) loop.callAfter(kTurnGap);
-        EXPECT_EQ(loop.platform->log().questions, 1) << "a request while asking is the same one";
+    for (const bool lends : kLends) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (lends ? ", lent pixels" : ""));
+            Loop loop(on(kDesk, std::nullopt, lends));
+            ASSERT_TRUE(loop.opened);
+            loop.call();
+            loop.platform->post([](dk::WindowEvents& e) { e.key(VK_SPACE, true); });
+            loop.callAfter(kTurnGap);
+            ASSERT_EQ(dk::kit().keys.query(VK_SPACE), 0x8001) << "held before the question";
+            loop.platform->reply({dk::Answer::cancel, "", c.during});
+            loop.platform->post(closeButton());
+            const std::size_t presented = loop.platform->log().presents.size();
+            loop.callAfter(kTurnGap);
+            Null::Log log = loop.platform->log();
+            EXPECT_EQ(log.questions, 1);
+            EXPECT_EQ(log.answers, std::vector<dk::Answer>{dk::Answer::cancel});
+            ASSERT_GT(log.presents.size(), presented);
+            EXPECT_EQ(log.presents.back(), (Null::Present{0, kHeight})) << "the whole window again";
+            EXPECT_EQ(dk::kit().keys.query(VK_SPACE), 0);
+            EXPECT_EQ(dk::kit().keys.query(VK_RETURN), 0);
+            EXPECT_EQ(dk::kit().typed.pop(), 0);
+            EXPECT_EQ(dk::kit().wheel.take(), 0);
+            for (int i = 0; i < 3; ++i) loop.callAfter(kTurnGap);
+            EXPECT_EQ(loop.platform->log().questions, 1) << "a request while asking is the same one";
 
-        loop.platform->reply({dk::Answer::cancel, "", nullptr});
-        loop.platform->post(closeButton());
-        loop.callAfter(kTurnGap);
-        log = loop.platform->log();
-        EXPECT_EQ(log.questions, 2) << "the next request asks again";
-        EXPECT_EQ(log.answers, (std::vector<dk::Answer>{dk::Answer::cancel, dk::Answer::cancel}));
+            loop.platform->reply({dk::Answer::cancel, "", nullptr});
+            loop.platform->post(closeButton());
+            loop.callAfter(kTurnGap);
+            log = loop.platform->log();
+            EXPECT_EQ(log.questions, 2) << "the next request asks again";
+            EXPECT_EQ(log.answers, (std::vector<dk::Answer>{dk::Answer::cancel, dk::Answer::cancel}));
+        }
     }
 }
 

@@ -144,9 +144,16 @@ void NullPlatform::wake() {
     changed_.notify_all();
 }
 
+Surface NullPlatform::surface(int width, int height) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!config_.lends || pixels_.empty() || width != width_ || height != height_) return {};
+    return {pixels_.data(), width_, std::exchange(fresh_, false)};
+}
+
 void NullPlatform::present(const Pixels& picture, int first, int last) {
     std::lock_guard<std::mutex> lock(mutex_);
     log_.presents.push_back({first, last});
+    if (picture.data == pixels_.data()) return;  // composed in the pixels lent
     if (picture.width != width_ || picture.height != height_) return;  // not the window's size
     // A window that holds nothing yet shows every row.
     if (std::exchange(fresh_, false)) {

@@ -1,7 +1,8 @@
 // The null platform: a window platform with no display, for the core's own tests. The core's
 // window thread (core/window_thread.h) runs on it as on any platform: it fits the window to the
-// screen the test sets, shows it, waits, presents the picture's rows (which it copies) and asks
-// the close question. The null platform keeps what it was asked to do (its log), hands on the
+// screen the test sets, shows it, waits, presents the picture's rows (which it copies, or which
+// the core composed in the null platform's own pixels where it lends them) and asks the close
+// question. The null platform keeps what it was asked to do (its log), hands on the
 // events a test posts and answers the questions with the replies a test gives.
 //
 // Two ways to run
@@ -48,6 +49,7 @@ class NullPlatform final : public Platform {
                                        // a window manager puts round the window once it maps it)
         std::string startError;        // start() fails with it
         bool threaded = false;
+        bool lends = false;            // lends its own pixels for each repaint (surface())
     };
 
     // The answer to one question. during: what the user does while it is open, handed on inside
@@ -94,7 +96,7 @@ class NullPlatform final : public Platform {
     // What the window thread asked so far.
     Log log() const;
     // The pixels the window shows, as presented, row by row, width words each (0 x 0 before the
-    // first resize).
+    // first resize). Threaded, only while the window thread is parked or asking.
     std::vector<std::uint32_t> picture(int& width, int& height) const;
     // Threaded: waits until the question count reaches count; false after a generous bound (a
     // test never hangs on the window thread).
@@ -111,6 +113,7 @@ class NullPlatform final : public Platform {
     void show() override;
     void wait(Clock::duration timeout) override;
     void wake() override;
+    Surface surface(int width, int height) override;
     void present(const Pixels& picture, int first, int last) override;
     Answer ask(const Question& question, std::string& error) override;
     void cancelAsk() override;
