@@ -109,6 +109,11 @@ class StdoutCapture {
     void completeRound();
     void endReading();
     void stampProgress();
+    // stop()'s first step: out of the running registry, stdout's buffer and a last round handed
+    // on; false when nothing is captured. joinReader() then waits for the reader, joined or
+    // detached at exit, once the system has closed the pipe's last write end.
+    bool beginStop();
+    void joinReader();
 
     // The system's part.
     static pid_t processId();

@@ -1,6 +1,8 @@
 // What StdoutCapture's systems share: the capture that finishes at exit, the start of the finish
-// rounds, the reader's side of a round and finish()'s wait for it while the echo makes progress.
+// rounds, the reader's side of a round and finish()'s wait for it while the echo makes progress,
+// and the steps of stop() every system takes.
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
 #include "core/capture.h"
@@ -90,6 +92,20 @@ bool StdoutCapture::awaitRound(std::unique_lock<std::mutex>& lock, std::uint64_t
         roundDone_.wait_until(lock, deadline);
     }
     return true;
+}
+
+bool StdoutCapture::beginStop() {
+    if (saved_ < 0) return false;
+    leaveRunning();
+    std::fflush(stdout);
+    finish();
+    return true;
+}
+
+void StdoutCapture::joinReader() {
+    if (reader_.joinable()) reader_.join();
+    std::unique_lock<std::mutex> lock(mutex_);
+    roundDone_.wait(lock, [this] { return !reading_; });  // a reader detached at exit
 }
 
 }  // namespace drawkit

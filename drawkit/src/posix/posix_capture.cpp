@@ -235,14 +235,9 @@ void StdoutCapture::handBackAtExit() {
 }
 
 void StdoutCapture::stop() {
-    if (saved_ < 0) return;
-    leaveRunning();
-    std::fflush(stdout);
-    finish();
+    if (!beginStop()) return;
     ::dup2(saved_, STDOUT_FILENO);  // closes the pipe's last write end: the reader sees the end
-    if (reader_.joinable()) reader_.join();
-    std::unique_lock<std::mutex> lock(mutex_);
-    roundDone_.wait(lock, [this] { return !reading_; });  // a reader detached at exit
+    joinReader();
     if (echoFd_ != saved_) closeFd(echoFd_);
     echoFd_ = -1;
     closeFd(saved_);

@@ -267,10 +267,7 @@ void StdoutCapture::handBackAtExit() {
 }
 
 void StdoutCapture::stop() {
-    if (saved_ < 0) return;
-    leaveRunning();
-    std::fflush(stdout);
-    finish();
+    if (!beginStop()) return;
     system_->flusherStops = true;
     SetEvent(system_->flushWake);
     if (system_->flusher.joinable()) system_->flusher.join();
@@ -279,9 +276,11 @@ void StdoutCapture::stop() {
     _dup2(saved_, 1);  // closes the pipe's last write end: the reader sees the end
     SetStdHandle(STD_OUTPUT_HANDLE, osHandle(1));
     SetEvent(system_->readerWake);
-    if (reader_.joinable()) reader_.join();
-    std::unique_lock<std::mutex> lock(mutex_);
-    roundDone_.wait(lock, [this] { return !reading_ && !system_->flushing; });  // threads detached at exit
+    joinReader();
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        roundDone_.wait(lock, [this] { return !system_->flushing; });  // a flusher detached at exit
+    }
     CloseHandle(system_->flushWake);
     CloseHandle(system_->readerWake);
     system_->flushWake = system_->readerWake = nullptr;
