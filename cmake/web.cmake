@@ -80,6 +80,19 @@ ExternalProject_Add(web_cairo URL ${CAIRO_URL} URL_HASH ${CAIRO_HASH} ${WEB_PROJ
   INSTALL_COMMAND ${WEB_MAKE} -C src install
   BUILD_BYPRODUCTS ${WEB_L}/libcairo.a)
 
+# The licence texts of the libraries the kit installs, one file each, made of the files their
+# sources keep them in (cat.cmake) as soon as the sources are unpacked.
+set(WEB_LICENCES ${CMAKE_BINARY_DIR}/licences)
+function(web_licence project name)
+  list(TRANSFORM ARGN PREPEND <SOURCE_DIR>/ OUTPUT_VARIABLE inputs)
+  ExternalProject_Add_Step(${project} licence DEPENDEES patch
+    COMMAND ${CMAKE_COMMAND} -DOUTPUT=${WEB_LICENCES}/${name}.txt -P ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/cat.cmake ${inputs}
+    BYPRODUCTS ${WEB_LICENCES}/${name}.txt)
+endfunction()
+web_licence(web_pixman pixman COPYING)
+web_licence(web_freetype freetype LICENSE.TXT docs/FTL.TXT docs/GPLv2.TXT)  # FTL or GPL 2, the user's choice
+web_licence(web_cairo cairo COPYING COPYING-LGPL-2.1 COPYING-MPL-1.1)  # LGPL 2.1 or MPL 1.1
+
 # What the kit compiles and links against; installed with the kit (drawkit_install_web_kit) into
 # the kit's own folder of libraries.
 include(GNUInstallDirs)
@@ -113,6 +126,8 @@ set(DRAWKIT_WEB_PAGE_FILES web_library.js web_pre.js page.html)
 # so they take the same pixels as in the whole font, which weighs 340 KB (204 KB compressed)
 # where the cut one weighs 31 KB (22 KB).
 find_file(DRAWKIT_SYSTEM_FONT DejaVuSansMono.ttf PATHS /usr/share/fonts/truetype/dejavu NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+# Its licence, in Debian's copyright of it, is installed with the kit.
+find_file(DRAWKIT_FONT_COPYRIGHT copyright PATHS /usr/share/doc/fonts-dejavu-core NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
 find_program(PYFTSUBSET pyftsubset REQUIRED)
 set(DRAWKIT_WEB_FONT ${CMAKE_BINARY_DIR}/fonts/DejaVuSansMono.ttf)
 find_program(DRAWKIT_PYTHON3 python3 REQUIRED)
@@ -195,6 +210,14 @@ function(drawkit_install_web_kit target)
   install(FILES ${archives} DESTINATION ${DRAWKIT_WEB_LIBDIR} COMPONENT dev)
   list(TRANSFORM DRAWKIT_WEB_PAGE_FILES PREPEND ${DRAWKIT_WEB_SOURCE}/ OUTPUT_VARIABLE files)
   install(FILES ${files} ${DRAWKIT_WEB_FONT} DESTINATION ${DRAWKIT_WEB_DATADIR} COMPONENT dev)
+  # The licence texts of the kit and of others' work it installs: stb in the kit's library, the
+  # three libraries, the font (Debian's copyright of it: Bitstream Vera's licence).
+  set(doc ${CMAKE_INSTALL_DATAROOTDIR}/doc/drawkit)
+  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${doc} COMPONENT dev)
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/stb-licence.txt DESTINATION ${doc} RENAME stb.txt COMPONENT dev)
+  install(FILES ${WEB_LICENCES}/cairo.txt ${WEB_LICENCES}/pixman.txt ${WEB_LICENCES}/freetype.txt
+    DESTINATION ${doc} COMPONENT dev)
+  install(FILES ${DRAWKIT_FONT_COPYRIGHT} DESTINATION ${doc} RENAME dejavu.txt COMPONENT dev)
 endfunction()
 
 # The gallery (build-web/index.html): every program and every example as a page, each with its

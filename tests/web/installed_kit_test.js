@@ -22,6 +22,35 @@ async function main() {
   run('cmake', ['--install', process.env.WEB_BUILD, '--prefix', prefix]);
   // The headers are the page's kit's alone: no headless kit, whose library the page has not.
   assert.deepStrictEqual(fs.readdirSync(path.join(prefix, 'include/drawkit')).sort(), ['drawkit.h', 'version.h']);
+  // A licence text for the kit and for each of others' works it installs: every archive of the
+  // libraries it draws with, the font, stb in the kit's own library. A library added without its
+  // text fails here.
+  const doc = path.join(prefix, 'share/doc/drawkit');
+  const kitLicence = fs.readFileSync(path.join(__dirname, '../../LICENSE'), 'utf8');
+  const licences = {
+    'LICENSE': [kitLicence.replace(/\s+/g, ' ').trim()],
+    'stb.txt': ['stb_image and stb_image_write', 'ALTERNATIVE A - MIT License Copyright (c) 2017 Sean Barrett',
+                'ALTERNATIVE B - Public Domain'],
+    'cairo.txt': ['Cairo is free software.', 'GNU LESSER GENERAL PUBLIC LICENSE Version 2.1',
+                  'MOZILLA PUBLIC LICENSE Version 1.1'],
+    'pixman.txt': ['Copyright 1987, 1988, 1989 Digital Equipment Corporation', 'Permission is hereby granted, free of charge'],
+    'freetype.txt': ['FREETYPE LICENSES', 'The FreeType Project LICENSE', 'GNU GENERAL PUBLIC LICENSE Version 2'],
+    'dejavu.txt': ['Copyright (c) 2003 by Bitstream, Inc.', 'License: bitstream-vera'],
+  };
+  assert.deepStrictEqual(fs.readdirSync(doc).sort(), Object.keys(licences).sort());
+  for (const [file, words] of Object.entries(licences)) {
+    const text = fs.readFileSync(path.join(doc, file), 'utf8').replace(/\s+/g, ' ');  // as words, however laid out
+    for (const w of words) assert.ok(text.includes(w), `${file} says ${JSON.stringify(w.slice(0, 60))}`);
+  }
+  // Each of others' files the kit installs with its licence text: the archives, the font (the
+  // page's other files are the kit's own scripts, template and list).
+  const held = {'lib/drawkit-web/libcairo.a': 'cairo.txt', 'lib/drawkit-web/libfreetype.a': 'freetype.txt',
+                'lib/drawkit-web/libpixman-1.a': 'pixman.txt', 'share/drawkit-web/DejaVuSansMono.ttf': 'dejavu.txt'};
+  const others = fs.readdirSync(path.join(prefix, 'lib/drawkit-web')).map(f => `lib/drawkit-web/${f}`).concat(
+    fs.readdirSync(path.join(prefix, 'share/drawkit-web')).filter(f => !/\.(js|html|txt)$/.test(f)).map(f => `share/drawkit-web/${f}`));
+  assert.deepStrictEqual(others.filter(f => !held[f]), [], 'every library and font the kit installs has its licence text');
+  assert.deepStrictEqual(others.sort(), Object.keys(held).sort());
+  assert.ok(fs.readFileSync(path.join(prefix, 'lib/libdrawkit.a')).includes('stbi_load_from_memory'), 'the kit holds stb');
   // Nothing of the build tree is needed once installed.
   const config = fs.readFileSync(path.join(prefix, 'lib/cmake/drawkit/drawkit-targets.cmake'), 'utf8');
   assert.ok(!config.includes(path.resolve(process.env.WEB_BUILD)) && !config.includes(path.resolve(__dirname, '../..')),

@@ -216,6 +216,20 @@ class ReleaseFiles(unittest.TestCase):
         self.assertEqual(missing, set())
         with open(os.path.join(self.tmp, KIT, "include", "drawkit", "version.h")) as f:
             self.assertIn(f'#define DRAWKIT_VERSION "{VERSION}"', f.read())
+        # mingw-w64's code that the static link puts into the programs, read in them before they
+        # are stripped: a symbol of a source file under each licence (as Debian's copyright of
+        # mingw-w64 lists them), and the notice that licence asks for in LICENSE.txt.
+        held = {"_wfindfirst64i32": b"Copyright (c) 2009-2016 the mingw-w64 project\r\n\r\n"
+                                    b"Redistribution and use in source and binary forms",  # the runtime
+                "__gdtoa": b"Copyright (c) 1997-2001 Lucent Technologies\r\n\r\nPermission to use",
+                "__strtod": b"Copyright (c) 2004, 2005 David M. Gay",  # gdtoa's strtodnrp.c
+                "pthread_create": b"Copyright (c) 2011-2016 the mingw-w64 project\r\n\r\nPermission is hereby granted",
+                "pthread_mutex_lock": b"Copyright (c) 2010 Lockless Inc. All rights reserved.\r\n\r\n"
+                                      b"Redistribution and use in source and binary forms"}
+        for program in PROGRAMS:
+            defined = run([f"{TRIPLE}-nm", "--defined-only", "--format=just-symbols",
+                           os.path.join(BUILD, program, program + ".exe")]).split()
+            self.assertEqual(set(held) - set(defined), set(), program)
         # Windows text, and the readme names the files of its own version.
         for folder in (GAMES, KIT):
             with open(os.path.join(self.tmp, folder, "README.txt"), "rb") as f:
@@ -230,6 +244,9 @@ class ReleaseFiles(unittest.TestCase):
                 self.assertTrue(licence.startswith(f.read().strip().replace(b"\n", b"\r\n")), folder)
             for words in (b"stb_image and stb_image_write", b"ALTERNATIVE A - MIT License\r\nCopyright (c) 2017 Sean Barrett",
                           b"ALTERNATIVE B - Public Domain"):
+                self.assertIn(words, licence, folder)
+            # Then mingw-w64's notices, each licence after its copyright.
+            for words in held.values():
                 self.assertIn(words, licence, folder)
 
     def test_programs_are_stripped_and_import_system_dlls_only(self):

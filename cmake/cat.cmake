@@ -1,0 +1,22 @@
+# cmake -DOUTPUT=<file> -P cat.cmake <input>...: OUTPUT made of the inputs one after another, a
+# blank line between (a library's licence text from the files its sources keep it in).
+set(first 0)
+math(EXPR last "${CMAKE_ARGC} - 1")
+foreach(i RANGE ${last})
+  if(NOT first AND CMAKE_ARGV${i} STREQUAL "-P")
+    math(EXPR first "${i} + 2")  # the arguments after the script's own path
+  endif()
+endforeach()
+if(NOT first OR first GREATER last)
+  message(FATAL_ERROR "usage: cmake -DOUTPUT=<file> -P cat.cmake <input>...")
+endif()
+set(text "")
+foreach(i RANGE ${first} ${last})
+  file(READ "${CMAKE_ARGV${i}}" part)
+  string(REGEX REPLACE "\n+$" "" part "${part}")
+  if(text)
+    string(APPEND text "\n")
+  endif()
+  string(APPEND text "${part}\n")
+endforeach()
+file(WRITE ${OUTPUT} "${text}")
