@@ -52,7 +52,7 @@ quadbounce, four bouncing corners joined into one quadrilateral, drawn over ever
 before.$\r$\n$\r$\n\
 Each is one program file that needs nothing else. $_CLICK"
 ; The MIT licence grants; it asks for no acceptance, so the page only shows it.
-!define MUI_LICENSEPAGE_TEXT_TOP "driftpad and quadbounce are free software under this licence."
+!define MUI_LICENSEPAGE_TEXT_TOP "driftpad and quadbounce are free software under the first licence below."
 !define MUI_LICENSEPAGE_TEXT_BOTTOM "It asks nothing of you to use the programs. Click Next to continue."
 !define MUI_LICENSEPAGE_BUTTON "$(^NextBtn)"
 !define MUI_FINISHPAGE_RUN "$INSTDIR\driftpad.exe"

@@ -530,7 +530,7 @@ class Installer(WineTest):
         pages = [
             # (a text of the page, texts it must not show)
             ("driftpad, a keyboard steering trainer", ["update relevant system files"]),
-            ("free software under this licence", ["I Agree"]),  # (the licence's own text, in a rich edit, reads empty)
+            ("free software under the first licence below", ["I Agree"]),  # (the licence's own text, in a rich edit, reads empty)
             ("Install just for me", []),
             ("Destination Folder", []),
             ("Start driftpad", []),
