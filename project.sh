@@ -119,6 +119,9 @@ case "${1:-run}" in
   pictures)
     install_missing "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
     build -DDRAWKIT_TESTS=ON
+    # The viewer's picture: quadbounce's 256-pixel icon, as the build draws it. Small, so that the
+    # viewer's page, which carries it, weighs little more than the others.
+    cp "$BUILD_DIR/packaging/icons/quadbounce-256.png" docs/quadbounce-icon.png
     "$BUILD_DIR/tests/pictures" docs
     exec /usr/bin/python3 tests/pictures/small_screen.py "$BUILD_DIR/driftpad/driftpad" docs/driftpad-1366x768.png
     ;;

@@ -225,8 +225,8 @@ endfunction()
 # ./project.sh pictures) and what it shows. Each entry: the page's name, its source ("" for the
 # programs, built in their own folders), what it shows, its hint (no semicolons: the entries are
 # CMake lists), and for a program that takes a file on its command line, the file the page
-# carries and names there, by its path in the source tree (the viewer's: the README's picture of
-# quadbounce, named as ./project.sh pictures names it).
+# carries and names there, by its path in the source tree (the viewer's: quadbounce's icon, named
+# as ./project.sh pictures names it, a picture of 6 KB where the README's of quadbounce is 53).
 function(drawkit_web_gallery)
   set(entries
     "driftpad||a keyboard steering trainer: an ellipse drifts and leaves a trail while Ctrl is held.|Hold Ctrl to drift: the arrows steer, the Windows keys grow and shrink the ellipse, Shift raises the level, Enter starts again."
@@ -234,7 +234,7 @@ function(drawkit_web_gallery)
     "square|examples/square.cpp|a green square crossing the window, and a line of text over it.|Nothing to press: the square crosses by itself. Hold Escape to end."
     "sketch|examples/sketch.cpp|lines drawn with the mouse.|Hold the left button and move to draw. Click the right one to start again, hold Escape to end."
     "paint|examples/paint.cpp|painting with the mouse in four colours.|Hold the left button to paint. Keys 1 to 4 choose the colour, the right button starts again, S saves, Escape ends."
-    "viewer|examples/viewer.cpp|a picture as large as fits the window, its shape kept: here the picture of quadbounce.|Nothing to press: it shows the picture. Hold Escape to end.|docs/quadbounce.png"
+    "viewer|examples/viewer.cpp|a picture as large as fits the window, its shape kept: here quadbounce's icon.|Nothing to press: it shows the picture. Hold Escape to end.|docs/quadbounce-icon.png"
     "clock|examples/clock.cpp|an analogue clock of the local time, of lines, an arc and text.|Nothing to press: it shows the time. Hold Escape to end."
     "typing|examples/typing.cpp|typed text, Russian letters too, and a greeting with a chime.|Type your name: Backspace corrects, Enter greets you, Escape ends.")
   set(items "")

@@ -22,7 +22,7 @@ namespace hl = drawkit::headless;
 
 namespace {
 
-// The picture viewer shows: the README's picture of quadbounce.
+// The picture viewer shows: quadbounce's icon, 256 pixels square with transparent corners.
 std::string viewed;
 int viewer() {
     char name[] = "viewer";
@@ -138,8 +138,9 @@ int main(int argc, char** argv) {
     hl::run(paint_main, painting);
     if (!save(dir + "/paint.png")) return 1;
 
-    // viewer: the picture of quadbounce above, scaled to fit its window.
-    viewed = dir + "/quadbounce.png";
+    // viewer: quadbounce's icon (./project.sh pictures copies it here), grown to its window's
+    // height, the grey showing at its sides and through its corners.
+    viewed = dir + "/quadbounce-icon.png";
     hl::Config viewing;
     viewing.maxCalls = 20;
     hl::run(viewer, viewing);

@@ -532,7 +532,7 @@ const cases = {
     // README's picture of the viewer does, byte for byte.
     const from = session.console.length;
     const viewer = await open(session, 'viewer');
-    const named = () => session.console.slice(from).some(m => m.text === 'docs/quadbounce.png: 800 x 600');
+    const named = () => session.console.slice(from).some(m => m.text === 'docs/quadbounce-icon.png: 256 x 256');
     for (let waited = 0; !named() && waited < 5000; waited += 50) await sleep(50);
     assert.ok(named(), 'the viewer read the picture its command line names');
     await sleep(200);
