@@ -8,16 +8,20 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "core/canvas.h"
 #include "core/kit.h"
+#include "core/screenshot.h"
 #include "core/window_thread.h"
 #include "null/null_platform.h"
+#include "png_read.h"
 
 namespace dk = drawkit;
 using namespace std::chrono_literals;
@@ -81,6 +85,50 @@ struct Loop {
 Null::Event closeButton() {
     return [](dk::WindowEvents& e) { e.closeAsked(); };
 }
+
+Null::Event f12() {
+    return [](dk::WindowEvents& e) {
+        e.key(VK_F12, true);
+        e.key(VK_F12, false);
+    };
+}
+
+// A dense screen, where the window shows the canvas twice as large, and a small one, where it
+// shows it shrunk (294 x 220).
+const dk::Screen kDense{{0, 0, 1920, 1080}, kFrame, true, 2};
+const dk::Screen kSmall{{10, 27, 300, 260}, kFrame, true, 1};
+
+// A new empty working folder, where F12 saves, for the test's life.
+struct InFolder {
+    InFolder() : before(std::filesystem::current_path()) {
+        char name[] = "/tmp/window_thread_test.XXXXXX";
+        folder = mkdtemp(name) ? name : "";
+        if (!folder.empty()) std::filesystem::current_path(folder);
+    }
+    ~InFolder() {
+        std::filesystem::current_path(before);
+        if (!folder.empty()) std::filesystem::remove_all(folder);
+    }
+    // The picture saved since the last call, read back: empty when none or more than one.
+    pngtest::Image saved() {
+        std::vector<std::string> added;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("null-", 0) == 0 && seen.insert(name).second) added.push_back(name);
+        }
+        return added.size() == 1 ? pngtest::read(folder + "/" + added[0]) : pngtest::Image{};
+    }
+    // The kit's canvas and console as they are now, as the headless kit saves them.
+    static pngtest::Image now(bool cursor) {
+        std::string error;
+        if (!dk::saveShown(dk::kit(), cursor, "now.png", error)) ADD_FAILURE() << error;
+        return pngtest::read("now.png");
+    }
+
+    std::filesystem::path before;
+    std::string folder;
+    std::set<std::string> seen;
+};
 
 }  // namespace
 
@@ -340,6 +388,97 @@ TEST(WindowThread, ADrawnChangeIsShownAtItsFollowTimeOrItsPause) {
             EXPECT_EQ(shown(), c.shownAtOnce);
             loop.callAfter(kTurnGap);
             EXPECT_TRUE(shown()) << "at the turn after";
+        }
+    }
+}
+
+// F12 saves what the window shows: the canvas and console as the last repaint composed them, at
+// the canvas's size, not what the program drew or printed since (on Win32 it sees the key down
+// before the window's message comes, and may answer it). Each change comes after a repaint and
+// before the turn whose wait hands on the key, and that turn's repaint shows it; the next F12
+// saves it.
+TEST(WindowThread, F12SavesWhatTheWindowShowsNotWhatCameSince) {
+    constexpr int x = 300, y = 200;  // away from the console's text and cursor mark
+    struct Change {
+        const char* name;
+        void (*make)();
+        Clock::duration shownAfter;  // the turn that hands on the key, then shows the change
+        bool cursorAfter;            // the cursor mark shown after it (before it: shown)
+    };
+    const Change changes[] = {
+        {"a pixel drawn",
+         [] { dk::kit().handoff.draw(y, y + 1, [](dk::Canvas& canvas) { canvas.setPixel(x, y, 0x3366CC); }); },
+         kTurnGap, true},
+        {"a line printed", [] { dk::kit().writeConsole("F12 1\n", 6); }, kTurnGap, true},
+        {"the cursor mark's blink", [] {}, 130ms, false},
+    };
+    struct Shown {
+        const char* name;
+        dk::Screen screen;
+        bool scaled;
+    };
+    const Shown sizes[] = {
+        {"at the canvas's size", kDesk, false}, {"twice as large", kDense, true}, {"shrunk", kSmall, true}};
+    for (const bool lends : kLends) {
+        for (const Shown& size : sizes) {
+            for (const Change& c : changes) {
+                SCOPED_TRACE(std::string(c.name) + ", shown " + size.name + (lends ? ", lent pixels" : ""));
+                InFolder folder;
+                ASSERT_FALSE(folder.folder.empty());
+                Loop loop(on(size.screen, std::nullopt, lends));
+                ASSERT_TRUE(loop.opened);
+                loop.call();  // the first repaint, the cursor mark on
+                const pngtest::Image before = InFolder::now(true);
+                if (!size.scaled) {
+                    int width = 0, height = 0;
+                    std::vector<std::uint32_t> shown = loop.platform->picture(width, height);
+                    for (std::uint32_t& p : shown) p &= 0xFFFFFF;
+                    ASSERT_EQ(shown, before.pixels) << "the window shows the canvas and console as they are";
+                }
+                c.make();
+                const pngtest::Image after = InFolder::now(c.cursorAfter);
+                ASSERT_NE(before.pixels, after.pixels);
+
+                loop.platform->post(f12());
+                loop.callAfter(c.shownAfter);
+                const pngtest::Image first = folder.saved();
+                EXPECT_EQ((std::pair{first.width, first.height}), (std::pair{kWidth, kHeight}));
+                EXPECT_TRUE(first.pixels == before.pixels) << "the file holds what the window showed";
+
+                loop.platform->post(f12());
+                loop.callAfter(kTurnGap);
+                EXPECT_TRUE(folder.saved().pixels == after.pixels) << "the file holds the change once shown";
+                EXPECT_EQ(dk::kit().keys.query(VK_F12), 0x0001) << "F12 still counts as a key";
+            }
+        }
+    }
+}
+
+// F12 at a new size before any repaint at it, whose picture the window does not show yet: the
+// picture is composed first, and saved.
+TEST(WindowThread, F12BeforeANewSizeIsShownSavesItsFirstPicture) {
+    struct Case {
+        const char* name;
+        dk::Screen from, to;
+    };
+    const Case cases[] = {{"to twice as large", kDesk, kDense}, {"back to the canvas's size", kDense, kDesk}};
+    for (const bool lends : kLends) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (lends ? ", lent pixels" : ""));
+            InFolder folder;
+            ASSERT_FALSE(folder.folder.empty());
+            Loop loop(on(c.from, std::nullopt, lends));
+            ASSERT_TRUE(loop.opened);
+            loop.call();
+            dk::kit().handoff.draw(250, 251, [](dk::Canvas& canvas) { canvas.setPixel(10, 250, 0x3366CC); });
+            const pngtest::Image now = InFolder::now(true);
+            loop.platform->post([&loop, &c](dk::WindowEvents& e) {
+                loop.platform->setScreen(c.to);
+                e.screenChanged();
+                f12()(e);
+            });
+            loop.callAfter(kTurnGap);
+            EXPECT_TRUE(folder.saved().pixels == now.pixels);
         }
     }
 }

@@ -32,6 +32,7 @@ void Picture::resize(const Kit& kit, int width, int height) {
         if (!overlay_) note(error);
     }
     all_ = true;
+    composed_ = false;
 }
 
 Handoff::Rows Picture::compose(Kit& kit, bool cursor) {
@@ -79,7 +80,20 @@ Handoff::Rows Picture::compose(Kit& kit, bool cursor, std::uint32_t* pixels, int
     shownText_ = console;
     shownCursor_ = cursor;
     all_ = false;
+    composed_ = true;
     return rows;
+}
+
+Pixels Picture::shownAtCanvasSize(const Kit& kit, const Surface& lent, std::vector<std::uint32_t>& copy) const {
+    if (!composed_) return {};
+    if (scaler_) {
+        copy = staging_;
+        kit.overlay->draw(copy.data(), canvasWidth_, shownText_, shownCursor_);
+        return {copy.data(), canvasWidth_, canvasWidth_, canvasHeight_};
+    }
+    if (own_) return pixels();
+    if (!lent.pixels || lent.fresh) return {};
+    return {lent.pixels, lent.stride, width_, height_};
 }
 
 }  // namespace drawkit

@@ -1,8 +1,9 @@
 // What the drawing window shows: the canvas at the window's size with the console drawn over it.
 // It keeps what the last repaint showed, its pixels included (the window's back buffer, which a
 // platform presents rows of, unless the window lends its own), so that a repaint redraws only the
-// rows where the canvas, the console's text or the cursor mark changed. The window thread (core/window_thread.h) composes
-// its picture with this class, alone.
+// rows where the canvas, the console's text or the cursor mark changed, and so that a saved
+// picture holds what the window shows. The window thread (core/window_thread.h) composes its
+// picture with this class, alone.
 #pragma once
 
 #include <cstdint>
@@ -48,6 +49,16 @@ class Picture {
     // left them; none before the first.
     Pixels pixels() const { return {pixels_.empty() ? nullptr : pixels_.data(), width_, width_, height_}; }
 
+    // Whether shownAtCanvasSize() reads the pixels lent again: the last compose() drew in them,
+    // at the canvas's size.
+    bool readsLent() const { return composed_ && !own_ && !scaler_; }
+    // The last compose()'s picture at the canvas's size, as a saved file holds it: where it is
+    // shown at that size, its pixels (lent: the window's pixels as lent again, where they still
+    // hold it); else the canvas as that compose() copied it, with the console's text and cursor
+    // mark it drew there over it (the kit's overlay, at the canvas's size), in copy. Null data
+    // where it holds none: no compose() since resize(), or lent pixels that are fresh.
+    Pixels shownAtCanvasSize(const Kit& kit, const Surface& lent, std::vector<std::uint32_t>& copy) const;
+
   private:
     int canvasWidth_ = 0, canvasHeight_ = 0;
     int width_ = 0, height_ = 0;
@@ -55,7 +66,8 @@ class Picture {
     bool shownCursor_ = false;
     ConsoleModel shownText_;
     std::vector<std::uint32_t> pixels_;
-    bool own_ = false;  // the last compose() drew in pixels_
+    bool own_ = false;       // the last compose() drew in pixels_
+    bool composed_ = false;  // a compose() since resize()
     // Where the sizes differ: the canvas as copied so far, how it is scaled, and the console's
     // overlay at the shown size.
     std::vector<std::uint32_t> staging_;

@@ -19,7 +19,9 @@
 //                     start()   then either abandon() and nothing more, or:
 //                     screen() / resize() (the first fit), show(), then the loop:
 //                     wait(), and when a repaint is due surface() + present(); ask() when the
-//                     close was asked; screen() / resize() again when the screen changed.
+//                     close was asked; screen() / resize() again when the screen changed;
+//                     inside wait(), at a save of the picture composed in lent pixels,
+//                     surface() + present() of no rows, to read them.
 //   On a platform without threads of its own (a browser page), the "window thread" is the
 //   program's thread inside the kit's calls: the core makes the same calls in the same order
 //   from the program's pauses, and wait() hands control back to the page for its timeout.

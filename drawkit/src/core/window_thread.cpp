@@ -6,6 +6,7 @@
 #include <ctime>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "core/cp1251.h"
 #include "core/environment.h"
@@ -273,12 +274,38 @@ void WindowThread::saveAsked() {
         return std::filesystem::exists(std::filesystem::path(n), ec);
     });
     std::string error;
-    if (!saveShown(kit(), picture_.cursorShown(), name, error)) {
+    if (!writeShown(name, error)) {
         note(error);
         return;
     }
     note("saved the window's picture as " + name);
     platform_->pictureSaved(name);
+}
+
+// The picture as the last repaint composed it, at the canvas's size: what the window shows, not
+// what the program drew or printed since (it may have seen the key, as Win32 tells it, and
+// answered before the window's own message came). Where the picture is in the window's own
+// pixels, they are lent again to be read, and handed back with no row to show. Where there is
+// none to read (a new size not yet shown, a window surface that lost it), a repaint shows it first.
+bool WindowThread::writeShown(const std::string& path, std::string& error) {
+    for (bool repainted = false;; repainted = true) {
+        Surface lent;
+        if (picture_.readsLent()) {
+            lent = platform_->surface(picture_.width(), picture_.height());
+            if (lent.fresh) picture_.invalidate();
+        }
+        std::vector<std::uint32_t> copy;
+        const Pixels shown = picture_.shownAtCanvasSize(kit(), lent, copy);
+        const bool written =
+            shown.data && writePng(path.c_str(), shown.data, shown.width, shown.height, shown.stride, error);
+        if (lent.pixels) platform_->present({lent.pixels, lent.stride, picture_.width(), picture_.height()}, 0, 0);
+        if (shown.data) return written;
+        if (repainted) {
+            error = "cannot save the window's picture: the window shows none";
+            return false;
+        }
+        repaint(picture_.cursorShown());
+    }
 }
 
 void WindowThread::pointer(int x, int y, bool over) {

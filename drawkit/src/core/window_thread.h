@@ -129,6 +129,8 @@ class WindowThread final : public WindowEvents {
     // Without threads: a turn that does not wait, when kTurnGap has passed since the last.
     void turnIfDue();
     void repaint(bool cursor);
+    // Writes what the window shows to path as a PNG; false with the reason in error.
+    bool writeShown(const std::string& path, std::string& error);
     void confirmClose();
     // Sizes the window for the canvas on this screen and places it (centred when asked); again
     // with refit() once the screen tells the window's frame.
