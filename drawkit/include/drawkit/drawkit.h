@@ -217,11 +217,12 @@ void drawImage(const Image& image, double x, double y, double width, double heig
 
 // Writes the canvas, without the console, to path as a PNG (8-bit RGB). Returns false, with
 // the reason on stderr, when the file cannot be written.
-// In the window, F12 saves what the window shows, the canvas with the console over it at the
-// canvas's size, as PROGRAM-YYYYMMDD-HHMMSS.png (the program's file name without extension,
-// local time; -2, -3 and on for more in one second) in the working folder, and names the file
-// on stderr; F12 still counts as a key. In the browser the frame's save button, and F12, hand
-// the same PNG to the browser as a download.
+// In the window, F12 saves what the window shows at the press, the canvas with the console over
+// it as last shown (not what the program drew or printed since), at the canvas's size, as
+// PROGRAM-YYYYMMDD-HHMMSS.png (the program's file name without extension, local time; -2, -3
+// and on for more in one second) in the working folder, and names the file on stderr; F12 still
+// counts as a key. In the browser the frame's save button, and F12, hand the same PNG to the
+// browser as a download.
 bool savePicture(const char* path);
 
 // The mouse pointer: the canvas pixel it was last over (0, 0 until then), and whether it is over
