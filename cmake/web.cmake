@@ -140,6 +140,31 @@ add_custom_command(OUTPUT ${DRAWKIT_WEB_FONT}
   DEPENDS ${DRAWKIT_SYSTEM_FONT} VERBATIM COMMENT "Cutting DejaVu Sans Mono to CP1251's characters")
 add_custom_target(drawkit_web_font DEPENDS ${DRAWKIT_WEB_FONT})
 
+# The licence texts of emscripten's code in every page: its C library, musl's code with its own,
+# compiled into the .wasm (musl's COPYRIGHT, in the emscripten the build uses), and its runtime,
+# the .js (its licence, from Debian's copyright of emscripten, which leaves out the LICENSE file).
+find_file(DRAWKIT_MUSL_COPYRIGHT COPYRIGHT PATHS ${EMSCRIPTEN_ROOT_PATH}/system/lib/libc/musl
+  NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+set(DRAWKIT_EMSCRIPTEN_LICENCE ${PROJECT_SOURCE_DIR}/packaging/emscripten-licence.txt)
+
+# The pages' LICENSE.txt, beside them in the build folder (the gallery links it) and in games/
+# once installed, so that pages put on a web server carry it: the games' licence, then the text
+# of each of others' works a page holds (stb in the kit, the three libraries, the font,
+# emscripten's musl and its own code).
+set(DRAWKIT_WEB_NOTICES ${CMAKE_BINARY_DIR}/LICENSE.txt)
+set(notices ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/packaging/stb-licence.txt
+  =Cairo ${WEB_LICENCES}/cairo.txt =pixman ${WEB_LICENCES}/pixman.txt =FreeType ${WEB_LICENCES}/freetype.txt
+  "=DejaVu Sans Mono, the pages' font (Debian's copyright of the DejaVu fonts)" ${DRAWKIT_FONT_COPYRIGHT}
+  =musl ${DRAWKIT_MUSL_COPYRIGHT} ${DRAWKIT_EMSCRIPTEN_LICENCE})
+set(notice_files ${notices})
+list(FILTER notice_files EXCLUDE REGEX "^=")
+add_custom_command(OUTPUT ${DRAWKIT_WEB_NOTICES}
+  COMMAND ${CMAKE_COMMAND} -DOUTPUT=${DRAWKIT_WEB_NOTICES} -P ${PROJECT_SOURCE_DIR}/cmake/cat.cmake ${notices}
+  DEPENDS ${notice_files} ${PROJECT_SOURCE_DIR}/cmake/cat.cmake VERBATIM COMMENT "The pages' licence notices")
+add_custom_target(drawkit_web_notices ALL DEPENDS ${DRAWKIT_WEB_NOTICES})
+add_dependencies(drawkit_web_notices web_cairo)
+install(FILES ${DRAWKIT_WEB_NOTICES} DESTINATION games COMPONENT programs)
+
 # What every page links with: ASYNCIFY for the waits (the one import that waits is the page's),
 # with room to put aside the stack of a recursion as deep as the browser lets it go. The browser's
 # own stack (Chromium's: about 984 KB, half that in a worker) holds every level of a program's
@@ -211,13 +236,16 @@ function(drawkit_install_web_kit target)
   list(TRANSFORM DRAWKIT_WEB_PAGE_FILES PREPEND ${DRAWKIT_WEB_SOURCE}/ OUTPUT_VARIABLE files)
   install(FILES ${files} ${DRAWKIT_WEB_FONT} DESTINATION ${DRAWKIT_WEB_DATADIR} COMPONENT dev)
   # The licence texts of the kit and of others' work it installs: stb in the kit's library, the
-  # three libraries, the font (Debian's copyright of it: Bitstream Vera's licence).
+  # three libraries, the font (Debian's copyright of it: Bitstream Vera's licence), and of
+  # emscripten's code, which every page made with the kit holds as the kit's own pages do.
   set(doc ${CMAKE_INSTALL_DATAROOTDIR}/doc/drawkit)
   install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${doc} COMPONENT dev)
   install(FILES ${PROJECT_SOURCE_DIR}/packaging/stb-licence.txt DESTINATION ${doc} RENAME stb.txt COMPONENT dev)
   install(FILES ${WEB_LICENCES}/cairo.txt ${WEB_LICENCES}/pixman.txt ${WEB_LICENCES}/freetype.txt
     DESTINATION ${doc} COMPONENT dev)
   install(FILES ${DRAWKIT_FONT_COPYRIGHT} DESTINATION ${doc} RENAME dejavu.txt COMPONENT dev)
+  install(FILES ${DRAWKIT_MUSL_COPYRIGHT} DESTINATION ${doc} RENAME musl.txt COMPONENT dev)
+  install(FILES ${DRAWKIT_EMSCRIPTEN_LICENCE} DESTINATION ${doc} RENAME emscripten.txt COMPONENT dev)
 endfunction()
 
 # The gallery (build-web/index.html): every program and every example as a page, each with its

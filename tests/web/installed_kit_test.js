@@ -7,6 +7,7 @@ const assert = require('assert');
 const fs = require('fs');
 const path = require('path');
 const {spawnSync} = require('child_process');
+const {licences, missing} = require('./licences.js');
 
 const work = process.env.WORK;
 const prefix = path.join(work, 'prefix'), build = path.join(work, 'build');
@@ -22,26 +23,21 @@ async function main() {
   run('cmake', ['--install', process.env.WEB_BUILD, '--prefix', prefix]);
   // The headers are the page's kit's alone: no headless kit, whose library the page has not.
   assert.deepStrictEqual(fs.readdirSync(path.join(prefix, 'include/drawkit')).sort(), ['drawkit.h', 'version.h']);
-  // A licence text for the kit and for each of others' works it installs: every archive of the
-  // libraries it draws with, the font, stb in the kit's own library. A library added without its
-  // text fails here.
+  // A licence text for the kit and for each of others' works it installs or a page holds: every
+  // archive of the libraries it draws with, the font, stb in the kit's own library, emscripten's
+  // musl and runtime. A library added without its text fails here.
   const doc = path.join(prefix, 'share/doc/drawkit');
-  const kitLicence = fs.readFileSync(path.join(__dirname, '../../LICENSE'), 'utf8');
-  const licences = {
-    'LICENSE': [kitLicence.replace(/\s+/g, ' ').trim()],
-    'stb.txt': ['stb_image and stb_image_write', 'ALTERNATIVE A - MIT License Copyright (c) 2017 Sean Barrett',
-                'ALTERNATIVE B - Public Domain'],
-    'cairo.txt': ['Cairo is free software.', 'GNU LESSER GENERAL PUBLIC LICENSE Version 2.1',
-                  'MOZILLA PUBLIC LICENSE Version 1.1'],
-    'pixman.txt': ['Copyright 1987, 1988, 1989 Digital Equipment Corporation', 'Permission is hereby granted, free of charge'],
-    'freetype.txt': ['FREETYPE LICENSES', 'The FreeType Project LICENSE', 'GNU GENERAL PUBLIC LICENSE Version 2'],
-    'dejavu.txt': ['Copyright (c) 2003 by Bitstream, Inc.', 'License: bitstream-vera'],
-  };
   assert.deepStrictEqual(fs.readdirSync(doc).sort(), Object.keys(licences).sort());
-  for (const [file, words] of Object.entries(licences)) {
-    const text = fs.readFileSync(path.join(doc, file), 'utf8').replace(/\s+/g, ' ');  // as words, however laid out
-    for (const w of words) assert.ok(text.includes(w), `${file} says ${JSON.stringify(w.slice(0, 60))}`);
-  }
+  for (const file of Object.keys(licences))
+    assert.deepStrictEqual(missing(fs.readFileSync(path.join(doc, file), 'utf8'), file), [], `${file} says all it must`);
+  // The installed pages carry every one of those texts beside them, in LICENSE.txt, and hold the
+  // code of emscripten's that asks for them: musl's printf in the .wasm, the runtime in the .js.
+  const games = path.join(prefix, 'games');
+  const notices = fs.readFileSync(path.join(games, 'LICENSE.txt'), 'utf8');
+  for (const file of Object.keys(licences))
+    assert.deepStrictEqual(missing(notices, file), [], `the pages' LICENSE.txt holds ${file}'s text`);
+  assert.ok(fs.readFileSync(path.join(games, 'driftpad.wasm')).includes('-0X+0X 0X-0x+0x 0x'), 'the page holds musl');
+  assert.ok(fs.readFileSync(path.join(games, 'driftpad.js')).includes('UTF8ToString'), 'the page holds emscripten\'s runtime');
   // Each of others' files the kit installs with its licence text: the archives, the font (the
   // page's other files are the kit's own scripts, template and list).
   const held = {'lib/drawkit-web/libcairo.a': 'cairo.txt', 'lib/drawkit-web/libfreetype.a': 'freetype.txt',

@@ -11,6 +11,7 @@ const path = require('path');
 const zlib = require('zlib');
 const {spawnSync} = require('child_process');
 const cdp = require('./cdp.js');
+const {licences, missing} = require('./licences.js');
 
 const root = process.env.WEB_BUILD;
 const types = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm'};
@@ -508,8 +509,8 @@ const cases = {
   },
 
   // The gallery links every program and example that needs no command line, each with its
-  // picture and the line its page shows under the frame; each page loads and draws its first
-  // frame without an error.
+  // picture and the line its page shows under the frame, and the pages' licence notices; each
+  // page loads and draws its first frame without an error.
   async the_gallery_links_every_page_and_each_draws(session) {
     const index = await session.browser.newPage();
     index.on('pageerror', message => session.errors.push(message));
@@ -528,6 +529,11 @@ const cases = {
       await page.close();
     }
     assert.match(entries[0].keys, /Ctrl/, 'driftpad\'s page says Ctrl starts it');
+    // The index links the pages' licence notices, served beside it: every text a page needs.
+    const notices = await index.evaluate(
+      () => fetch(document.querySelector('a[href="LICENSE.txt"]').href).then(r => r.ok ? r.text() : ''));
+    for (const file of Object.keys(licences))
+      assert.deepStrictEqual(missing(notices, file), [], `the gallery's LICENSE.txt holds ${file}'s text`);
     // The viewer's page carries its picture and names it on the command line: it shows it as the
     // README's picture of the viewer does, byte for byte.
     const from = session.console.length;
