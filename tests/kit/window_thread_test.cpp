@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -98,11 +99,28 @@ Null::Event f12() {
 const dk::Screen kDense{{0, 0, 1920, 1080}, kFrame, true, 2};
 const dk::Screen kSmall{{10, 27, 300, 260}, kFrame, true, 1};
 
-// A new empty working folder, where F12 saves, for the test's life.
+// The user's scale, DRAWKIT_SCALE, set to value, or unset for nullptr.
+void setScale(const char* value) {
+#ifdef _WIN32
+    _putenv_s("DRAWKIT_SCALE", value ? value : "");  // an empty value unsets it
+#else
+    if (value)
+        setenv("DRAWKIT_SCALE", value, 1);
+    else
+        unsetenv("DRAWKIT_SCALE");
+#endif
+}
+
+// A new empty working folder, where F12 saves, for the test's life: in the system's folder of
+// temporary files, under a name no other run has taken.
 struct InFolder {
     InFolder() : before(std::filesystem::current_path()) {
-        char name[] = "/tmp/window_thread_test.XXXXXX";
-        folder = mkdtemp(name) ? name : "";
+        std::random_device random;
+        for (int tries = 0; folder.empty() && tries < 100; ++tries) {
+            const auto name = std::filesystem::temp_directory_path() / ("window_thread_test." + std::to_string(random()));
+            std::error_code error;
+            if (std::filesystem::create_directory(name, error)) folder = name.string();
+        }
         if (!folder.empty()) std::filesystem::current_path(folder);
     }
     ~InFolder() {
@@ -174,12 +192,9 @@ TEST(WindowThread, FitsTheWindowToTheScreen) {
     for (const bool lends : kLends) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.name) + (lends ? ", lent pixels" : ""));
-            if (c.scale)
-                setenv("DRAWKIT_SCALE", c.scale, 1);
-            else
-                unsetenv("DRAWKIT_SCALE");
+            setScale(c.scale);
             Loop loop(on(c.screen, c.onShow, lends), c.centred);
-            unsetenv("DRAWKIT_SCALE");
+            setScale(nullptr);
             ASSERT_TRUE(loop.opened);
             EXPECT_EQ(loop.platform->log().calls, c.calls);
             // The first repaint draws the whole window, at the size it was given last.
