@@ -251,6 +251,96 @@ const cases = {
     assert.strictEqual(numbers('wheel').reduce((a, b) => a + b, 0), -1);
   },
 
+  // Text that comes with no key of its own (an input method's, an emoji picker's, a phone
+  // keyboard's: DevTools' insertText) reaches typed() as on the desktop: its code points in order,
+  // once each, those CP1251 holds kept; the page hands every one to the kit, an emoji as one. A
+  // composition types only its committed text, at its end; a key it takes counts as held and
+  // types nothing. Keys beside it type once. The text target takes the text after Tab, a click
+  // on the canvas and the close question, shows nothing over the canvas, and focus loss still
+  // releases the keys.
+  async text_from_input_methods_types_once(session) {
+    const page = await open(session, 'tests/typist');
+    await page.evaluate(() => {
+      window.handed = [];
+      const push = DK.push;
+      DK.push = e => { if (e.type === 11) handed.push(e.a); push(e); };
+    });
+    const printed = prefix => session.console.flatMap(m => m.text.split('\n')).filter(l => l.startsWith(prefix + ' '))
+      .map(l => l.slice(prefix.length + 1));
+    const typed = [], keys = [];
+    // What the program printed since the last look, once it has at least what is expected and
+    // nothing more has come for a while.
+    const shows = async (expected, what) => {
+      for (let i = 0; i < 100 && printed('typed').length < typed.length + expected.length; ++i) await sleep(20);
+      await sleep(150);
+      const all = printed('typed').map(Number);
+      assert.deepStrictEqual(all.slice(typed.length), expected, what);
+      typed.push(...expected);
+    };
+    const keyShows = async (expected, what) => {
+      for (let i = 0; i < 100 && printed('key').length < keys.length + expected.length; ++i) await sleep(20);
+      assert.deepStrictEqual(printed('key').slice(keys.length), expected, what);
+      keys.push(...expected);
+    };
+    const insert = text => page.send('Input.insertText', {text});
+    const compose = text => page.send('Input.imeSetComposition', {text, selectionStart: text.length,
+                                                                  selectionEnd: text.length});
+    const key = async (type, key, code, extra = {}) => page.send('Input.dispatchKeyEvent', {type, key, code, ...extra});
+
+    const mixed = '日本語 Жé😀ы!';
+    await insert(mixed);
+    await shows([32, 0xC6, 0xFB, 33], 'a mixed text types its CP1251 characters');
+    assert.deepStrictEqual(await page.evaluate(() => handed), Array.from(mixed).map(c => c.codePointAt(0)),
+                           'each code point is handed to the kit once, the emoji as one');
+
+    // A number key chooses the input method's candidate: it is held, and types nothing.
+    await compose('d');
+    await compose('da');
+    await key('rawKeyDown', '1', 'Digit1', {windowsVirtualKeyCode: 229});
+    await keyShows(['49 1'], 'a key the composition takes counts as held');
+    await key('keyUp', '1', 'Digit1', {windowsVirtualKeyCode: 229});
+    await keyShows(['49 0'], 'and as let go');
+    await shows([], 'a composition types nothing until it ends');
+    await insert('да');
+    await shows([0xE4, 0xE0], 'the committed text types once');
+
+    await key('keyDown', 'b', 'KeyB', {text: 'b'});
+    await key('keyUp', 'b', 'KeyB');
+    await key('rawKeyDown', 'Tab', 'Tab');
+    await key('keyUp', 'Tab', 'Tab');
+    await insert('Ё');
+    await shows([98, 9, 0xA8], 'a key types once, Tab keeps the focus for the text');
+
+    await page.evaluate(() => document.activeElement.blur());
+    await page.click('#canvas');
+    await insert('ю');
+    await shows([0xFE], 'a click on the canvas gives the text its focus again');
+
+    await page.click('#close');
+    await page.waitForFunction(() => !document.getElementById('dialog').hidden, {timeout: 3000});
+    await page.keyboard.press('Escape');
+    await page.waitForFunction(() => document.getElementById('dialog').hidden, {timeout: 3000});
+    await shows([], 'Escape answers the question and types nothing');
+    await insert('э');
+    await shows([0xFD], 'after the question the text has the focus again');
+
+    // The page as the screen shows it is the canvas's picture, its focus target unseen, unscrolled.
+    const box = await page.evaluate(() => {
+      const r = document.getElementById('canvas').getBoundingClientRect();
+      return {x: r.left, y: r.top, width: r.width, height: r.height, scale: 1, scrolled: scrollX || scrollY};
+    });
+    assert.strictEqual(box.scrolled, 0, 'the page did not scroll');
+    const {data} = await page.send('Page.captureScreenshot', {format: 'png', clip: {...box, scrolled: undefined}});
+    assert.ok(decodePng(Buffer.from(data, 'base64')).rgba.equals(await picture(page)),
+              'the screen shows the canvas as it is, no caret or box over it');
+
+    await key('rawKeyDown', '2', 'Digit2');
+    await keyShows(['50 1'], '2 held');
+    await page.evaluate(() => window.dispatchEvent(new Event('blur')));
+    await keyShows(['50 0'], 'focus loss released 2');
+    await shows([50], '2 typed once');
+  },
+
   // Black at its own size; with Ctrl held the trail runs down-right from (333, 333) as the headless
   // kit draws it, the overlay's grey text included; the text is UTF-8 in the browser's console;
   // nothing moves without Ctrl.
@@ -397,7 +487,8 @@ const cases = {
   // The close question's title, message and button labels are in the page as text, byte for byte,
   // as an accessible dialog; each way of answering does what the button it answers reads: a click
   // on the button that reads Cancel or OK, a screen reader pressing one, Escape, Tab to Cancel
-  // and Enter, Enter on OK. The focus starts on OK, follows Tab, and goes back to the canvas.
+  // and Enter, Enter on OK. The focus starts on OK, follows Tab, and goes back to the program's
+  // text target over the canvas.
   async the_close_question_in_words_answered_by_label_every_way(session) {
     const page = await open(session, 'quadbounce');
     const ask = async () => {
@@ -406,7 +497,7 @@ const cases = {
     };
     const goesOn = async way => {
       await page.waitForFunction(() => document.getElementById('dialog').hidden, {timeout: 3000});
-      assert.strictEqual((await dialogWords(page)).focus, 'canvas', `${way}: the canvas has the focus back`);
+      assert.strictEqual((await dialogWords(page)).focus, 'typing', `${way}: the program has the focus back`);
       const shown = await picture(page);
       await sleep(200);
       assert.ok(!shown.equals(await picture(page)), `${way}: the program goes on`);

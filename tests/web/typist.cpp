@@ -1,6 +1,7 @@
 // typist: a page for the page tests that prints what typed() and wheel() give, "typed C" (the
-// CP1251 code) and "wheel N", every 10 ms; at Enter it plays a short sound it wrote first and
-// prints "played 1" or "played 0".
+// CP1251 code) and "wheel N", and each change of the digit keys' state, "key VK 1" (down) or
+// "key VK 0", every 10 ms; at Enter it plays a short sound it wrote first and prints "played 1"
+// or "played 0".
 #include <cstdio>
 
 #include "drawkit/drawkit.h"
@@ -36,12 +37,18 @@ int main() {
     writeBeep("/tmp/beep.wav");
     drawkit::createWindow(400, 300);
     drawkit::setTextCursor(false);
+    bool held['9' + 1] = {};
     for (;;) {
         for (int c; (c = drawkit::typed()) != 0;) {
             std::printf("typed %d\n", c);
             if (c == 13) std::printf("played %d\n", int(drawkit::playSound("/tmp/beep.wav")));
         }
         if (const int steps = drawkit::wheel()) std::printf("wheel %d\n", steps);
+        for (int vk = '0'; vk <= '9'; ++vk)
+            if (const bool down = (GetAsyncKeyState(vk) & 0x8000) != 0; down != held[vk]) {
+                held[vk] = down;
+                std::printf("key %d %d\n", vk, int(down));
+            }
         std::fflush(stdout);
         drawkit::sleep(10);
     }

@@ -34,15 +34,23 @@ mergeInto(LibraryManager.library, {
     keyEvent: function (e, down) {
       if (!DK.listening) return;
       DK.startAudio();
+      var asked = !DK.element('dialog').hidden;  // before the push, which may run the kit to its answer
       DK.push({type: 1, a: down ? 1 : 0, b: e.repeat ? 1 : 0, c: e.shiftKey ? 1 : 0, code: e.code});
       // The character a key types is its key: one code point, with the layout, Shift and dead
       // keys already applied ("Dead" itself types nothing); with Ctrl or Meta a key types
-      // nothing, but AltGr (Ctrl and Alt together) does.
-      if (down) {
+      // nothing, but AltGr (Ctrl and Alt together) does. A key an input method takes (229 is
+      // its code for them) is held as any other but types nothing: the method's text comes
+      // through the text target. A key typed here goes no further, or the text target would
+      // type it again. The close question's keys are its own: Enter or Escape answering it types
+      // nothing once it has gone, as the desktop's dialog window keeps them.
+      if (down && !e.isComposing && e.keyCode !== 229 && !asked) {
         var points = Array.from(e.key);
         var typed = points.length === 1 && !e.metaKey && !(e.ctrlKey && !e.altKey) ? points[0].codePointAt(0)
                                                                                     : DK.typedKeys[e.key];
-        if (typed) DK.push({type: 11, a: typed});
+        if (typed) {
+          DK.push({type: 11, a: typed});
+          e.preventDefault();
+        }
       }
       if (e.code.indexOf('Arrow') === 0 || e.code === 'Space' || e.code === 'Tab' || e.code.indexOf('Meta') === 0 ||
           e.code === 'Enter') e.preventDefault();
@@ -56,6 +64,21 @@ mergeInto(LibraryManager.library, {
       DK.gestured = true;
       if (DK.audio && DK.audio.state === 'suspended') DK.audio.resume();
     },
+    // The text target (page.html's #typing) has the focus while the program runs, so that what
+    // comes with no key of its own reaches it: an input method's or an emoji picker's text, a
+    // phone keyboard's. Kept empty, each text it takes types its code points in order, an emoji
+    // as one, as the desktop's text input does; a composition's text types once, at its end.
+    // Pasted or dropped text types nothing, as on the desktop.
+    textInputs: {insertText: true, insertFromComposition: true, insertReplacementText: true},
+    composing: false,
+    takeText: function (typeIt) {
+      var target = DK.element('typing');
+      var text = target.value;
+      target.value = '';
+      if (!typeIt || !DK.listening) return;
+      Array.from(text).forEach(function (c) { DK.push({type: 11, a: c.codePointAt(0)}); });
+    },
+    focusTyping: function () { DK.element('typing').focus({preventScroll: true}); },
     leave: function (e) {
       e.preventDefault();
       e.returnValue = '';
@@ -67,6 +90,15 @@ mergeInto(LibraryManager.library, {
       var dialog = DK.element('dialog-canvas');
       window.addEventListener('keydown', function (e) { DK.keyEvent(e, true); });
       window.addEventListener('keyup', function (e) { DK.keyEvent(e, false); });
+      var typing = DK.element('typing');
+      typing.addEventListener('compositionstart', function () { DK.composing = true; });
+      typing.addEventListener('compositionend', function () {
+        DK.composing = false;
+        DK.takeText(true);
+      });
+      typing.addEventListener('input', function (e) {
+        if (!DK.composing && !e.isComposing) DK.takeText(DK.textInputs[e.inputType] === true);
+      });
       window.addEventListener('blur', function () { if (DK.listening) DK.push({type: 2}); });
       window.addEventListener('resize', function () { if (DK.listening) DK.push({type: 4}); });
       DK.element('close').addEventListener('click', function () { if (DK.listening) DK.push({type: 3}); });
@@ -81,7 +113,10 @@ mergeInto(LibraryManager.library, {
       });
       canvas.addEventListener('mousedown', function (e) {
         DK.startAudio();
-        if (DK.listening) DK.push({type: 6, a: e.button, b: 1});
+        if (DK.listening) {
+          DK.push({type: 6, a: e.button, b: 1});
+          DK.focusTyping();
+        }
         e.preventDefault();
       });
       window.addEventListener('mouseup', function (e) { if (DK.listening) DK.push({type: 6, a: e.button, b: 0}); });
@@ -224,6 +259,7 @@ mergeInto(LibraryManager.library, {
   drawkit_page_show__deps: ['$DK'],
   drawkit_page_show: function () {
     window.focus();
+    DK.focusTyping();
   },
 
   drawkit_page_present__deps: ['$DK'],
@@ -289,7 +325,7 @@ mergeInto(LibraryManager.library, {
   drawkit_page_dialog_hide__deps: ['$DK'],
   drawkit_page_dialog_hide: function () {
     DK.element('dialog').hidden = true;
-    DK.element('canvas').focus({preventScroll: true});
+    DK.focusTyping();
   },
 
   drawkit_page_failure__deps: ['$DK'],

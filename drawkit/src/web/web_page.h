@@ -20,7 +20,8 @@ struct PageEvent {
         dialogClose = 8,    // the dialog frame's close button
         saveAsked = 9,      // the frame's save button
         dialogAnswer = 10,  // a: the dialog's button activated as the page's own button (a screen reader's)
-        typed = 11,         // a: the code point a key typed (KeyboardEvent.key), or 13, 8, 9, 27
+        typed = 11,         // a: the code point a key typed (KeyboardEvent.key), or 13, 8, 9, 27, or one
+                            // of the text the page's text target took (an input method's, ...)
         wheel = 12,         // a: thousandths of a wheel step, positive away from the user
     };
     int type = none;
@@ -49,10 +50,11 @@ void drawkit_page_show();
 // Rows first .. last-1 of the picture, width pixels wide, as RGBA bytes from rgba on.
 void drawkit_page_present(const std::uint8_t* rgba, int width, int first, int last);
 // The dialog's frame with its title and a width x height picture over the canvas; painted again
-// with each call of paint; gone with hide, which gives the canvas the focus back. Its words are
-// in the page as text too, for screen readers and for reading the page: the message, and the
-// count buttons' labels as the page's buttons over their pictures, button i's box at
-// boxes[4i .. 4i+3] (x, y, width, height in the picture). focus gives button i the page's focus.
+// with each call of paint; gone with hide, which gives the program (the page's text target) the
+// focus back. Its words are in the page as text too, for screen readers and for reading the
+// page: the message, and the count buttons' labels as the page's buttons over their pictures,
+// button i's box at boxes[4i .. 4i+3] (x, y, width, height in the picture). focus gives button i
+// the page's focus.
 void drawkit_page_dialog_show(const char* title, const char* message, const char* const* buttons, const int* boxes,
                               int count, int width, int height);
 void drawkit_page_dialog_paint(const std::uint8_t* rgba, int width, int height);

@@ -1,6 +1,6 @@
 // The kit's window as a browser page: the canvas in a frame with the program's path as its title
-// and a close button (the page's template and web_library.js), the page's keys, pointer, focus
-// and viewport as the window's events. The page has no threads for the kit: the core runs its
+// and a close button (the page's template and web_library.js), the page's keys, typed text,
+// pointer, focus and viewport as the window's events. The page has no threads for the kit: the core runs its
 // loop in turns on the program's thread, and each wait() hands control back to the page.
 //
 // What it cannot do: run the page while the program computes without a kit call (the page has
