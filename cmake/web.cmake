@@ -34,11 +34,14 @@ web_source(CAIRO c/cairo/cairo_1.16.0.orig.tar.xz 5e7b29b3f113ef870d1e3ecf8adf21
 set(WEB_PROJECT_ARGS DOWNLOAD_DIR ${WEB_LIBS_DOWNLOADS} BUILD_IN_SOURCE 1 INSTALL_DIR ${WEB_LIBS_PREFIX}
   DOWNLOAD_EXTRACT_TIMESTAMP 1 LOG_CONFIGURE 1 LOG_BUILD 1 LOG_INSTALL 1 LOG_OUTPUT_ON_FAILURE 1)
 
-# No SIMD of any processor, no OpenMP: plain C.
+# No SIMD of any processor, no OpenMP: plain C. No thread-local storage either (PIXMAN_NO_TLS: its
+# fast-path cache a plain static; the page has one thread): linked from LTO objects without shared
+# memory, the cache's thread-local address landed on the page's constant data, and each drawing
+# overwrote text of the kit's there (the key names, so that no letter key counted).
 ExternalProject_Add(web_pixman URL ${PIXMAN_URL} URL_HASH ${PIXMAN_HASH} ${WEB_PROJECT_ARGS}
   CONFIGURE_COMMAND ${WEB_CONFIGURE} --disable-openmp --disable-loongson-mmi --disable-mmx --disable-sse2
     --disable-ssse3 --disable-vmx --disable-arm-simd --disable-arm-neon --disable-arm-iwmmxt --disable-mips-dspr2
-    --disable-gcc-inline-asm --disable-libpng --disable-gtk CFLAGS=${WEB_CFLAGS}
+    --disable-gcc-inline-asm --disable-libpng --disable-gtk "CFLAGS=${WEB_CFLAGS} -DPIXMAN_NO_TLS"
   BUILD_COMMAND ${WEB_MAKE} -C pixman
   INSTALL_COMMAND ${WEB_MAKE} -C pixman install
   BUILD_BYPRODUCTS ${WEB_LIBS_PREFIX}/lib/libpixman-1.a)

@@ -293,23 +293,22 @@ const cases = {
     assert.deepStrictEqual(await page.evaluate(() => handed), Array.from(mixed).map(c => c.codePointAt(0)),
                            'each code point is handed to the kit once, the emoji as one');
 
-    // A number key chooses the input method's candidate: it is held, and types nothing.
     await compose('d');
+    await key('rawKeyDown', 'a', 'KeyA', {windowsVirtualKeyCode: 229});
     await compose('da');
-    await key('rawKeyDown', '1', 'Digit1', {windowsVirtualKeyCode: 229});
-    await keyShows(['49 1'], 'a key the composition takes counts as held');
-    await key('keyUp', '1', 'Digit1', {windowsVirtualKeyCode: 229});
-    await keyShows(['49 0'], 'and as let go');
+    await keyShows(['65 1'], 'a key the composition takes counts as held');
+    await key('keyUp', 'a', 'KeyA', {windowsVirtualKeyCode: 229});
+    await keyShows(['65 0'], 'and as let go');
     await shows([], 'a composition types nothing until it ends');
     await insert('да');
     await shows([0xE4, 0xE0], 'the committed text types once');
 
-    await key('keyDown', 'b', 'KeyB', {text: 'b'});
-    await key('keyUp', 'b', 'KeyB');
+    await key('keyDown', ',', 'Comma', {text: ','});
+    await key('keyUp', ',', 'Comma');
     await key('rawKeyDown', 'Tab', 'Tab');
     await key('keyUp', 'Tab', 'Tab');
     await insert('Ё');
-    await shows([98, 9, 0xA8], 'a key types once, Tab keeps the focus for the text');
+    await shows([44, 9, 0xA8], 'a key types once, Tab keeps the focus for the text');
 
     await page.evaluate(() => document.activeElement.blur());
     await page.click('#canvas');
@@ -335,10 +334,11 @@ const cases = {
               'the screen shows the canvas as it is, no caret or box over it');
 
     await key('rawKeyDown', '2', 'Digit2');
-    await keyShows(['50 1'], '2 held');
+    await key('rawKeyDown', 'd', 'KeyD');
+    await keyShows(['50 1', '68 1'], '2 and D held');
     await page.evaluate(() => window.dispatchEvent(new Event('blur')));
-    await keyShows(['50 0'], 'focus loss released 2');
-    await shows([50], '2 typed once');
+    await keyShows(['50 0', '68 0'], 'focus loss released them');
+    await shows([50, 100], 'each typed once');
   },
 
   // Black at its own size; with Ctrl held the trail runs down-right from (333, 333) as the headless

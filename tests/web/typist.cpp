@@ -1,7 +1,7 @@
 // typist: a page for the page tests that prints what typed() and wheel() give, "typed C" (the
-// CP1251 code) and "wheel N", and each change of the digit keys' state, "key VK 1" (down) or
-// "key VK 0", every 10 ms; at Enter it plays a short sound it wrote first and prints "played 1"
-// or "played 0".
+// CP1251 code) and "wheel N", and each change of the letter and digit keys' state, "key VK 1"
+// (down) or "key VK 0", every 10 ms; at Enter it plays a short sound it wrote first and prints
+// "played 1" or "played 0".
 #include <cstdio>
 
 #include "drawkit/drawkit.h"
@@ -37,14 +37,14 @@ int main() {
     writeBeep("/tmp/beep.wav");
     drawkit::createWindow(400, 300);
     drawkit::setTextCursor(false);
-    bool held['9' + 1] = {};
+    bool held['Z' + 1] = {};
     for (;;) {
         for (int c; (c = drawkit::typed()) != 0;) {
             std::printf("typed %d\n", c);
             if (c == 13) std::printf("played %d\n", int(drawkit::playSound("/tmp/beep.wav")));
         }
         if (const int steps = drawkit::wheel()) std::printf("wheel %d\n", steps);
-        for (int vk = '0'; vk <= '9'; ++vk)
+        for (int vk = '0'; vk <= 'Z'; vk = vk == '9' ? 'A' : vk + 1)
             if (const bool down = (GetAsyncKeyState(vk) & 0x8000) != 0; down != held[vk]) {
                 held[vk] = down;
                 std::printf("key %d %d\n", vk, int(down));
