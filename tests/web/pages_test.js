@@ -256,8 +256,8 @@ const cases = {
   // once each, those CP1251 holds kept; the page hands every one to the kit, an emoji as one. A
   // composition types only its committed text, at its end; a key it takes counts as held and
   // types nothing. Keys beside it type once. The text target takes the text after Tab, a click
-  // on the canvas and the close question, shows nothing over the canvas, and focus loss still
-  // releases the keys.
+  // on the canvas, the save button and the close question, shows nothing over the canvas, and
+  // focus loss still releases the keys.
   async text_from_input_methods_types_once(session) {
     const page = await open(session, 'tests/typist');
     await page.evaluate(() => {
@@ -282,7 +282,12 @@ const cases = {
       assert.deepStrictEqual(printed('key').slice(keys.length), expected, what);
       keys.push(...expected);
     };
-    const insert = text => page.send('Input.insertText', {text});
+    // DevTools' insertText reaches the text target after the focus left it, where an input
+    // method no longer would: the focus itself is checked as well.
+    const insert = async text => {
+      assert.strictEqual(await page.evaluate(() => document.activeElement.id), 'typing', `the focus for ${text}`);
+      await page.send('Input.insertText', {text});
+    };
     const compose = text => page.send('Input.imeSetComposition', {text, selectionStart: text.length,
                                                                   selectionEnd: text.length});
     const key = async (type, key, code, extra = {}) => page.send('Input.dispatchKeyEvent', {type, key, code, ...extra});
@@ -314,6 +319,12 @@ const cases = {
     await page.click('#canvas');
     await insert('ю');
     await shows([0xFE], 'a click on the canvas gives the text its focus again');
+
+    await page.evaluate(() => { HTMLAnchorElement.prototype.click = () => { window.saved = true; }; });
+    await page.click('#save');
+    await page.waitForFunction(() => window.saved === true, {timeout: 5000});
+    await insert('ф');
+    await shows([0xF4], 'after the save button the text has the focus again');
 
     await page.click('#close');
     await page.waitForFunction(() => !document.getElementById('dialog').hidden, {timeout: 3000});

@@ -102,7 +102,12 @@ mergeInto(LibraryManager.library, {
       window.addEventListener('blur', function () { if (DK.listening) DK.push({type: 2}); });
       window.addEventListener('resize', function () { if (DK.listening) DK.push({type: 4}); });
       DK.element('close').addEventListener('click', function () { if (DK.listening) DK.push({type: 3}); });
-      DK.element('save').addEventListener('click', function () { if (DK.listening) DK.push({type: 9}); });
+      // The save button leaves the focus with the program, for an input method's text.
+      DK.element('save').addEventListener('click', function () {
+        if (!DK.listening) return;
+        DK.focusTyping();
+        DK.push({type: 9});
+      });
       canvas.addEventListener('mousemove', function (e) {
         var p = DK.at(canvas, e);
         if (DK.listening) DK.push({type: 5, a: p[0], b: p[1], c: 1});
