@@ -20,9 +20,9 @@ struct PageEvent {
         dialogClose = 8,    // the dialog frame's close button
         saveAsked = 9,      // the frame's save button
         dialogAnswer = 10,  // a: the dialog's button activated as the page's own button (a screen reader's)
-        typed = 11,         // a: the code point a key typed (KeyboardEvent.key), or 13, 8, 9, 27, or one
+        textTyped = 11,     // a: the code point a key typed (KeyboardEvent.key), or 13, 8, 9, 27, or one
                             // of the text the page's text target took (an input method's, ...)
-        wheel = 12,         // a: thousandths of a wheel step, positive away from the user
+        wheelTurned = 12,   // a: thousandths of a wheel step, positive away from the user
     };
     int type = none;
     int a = 0, b = 0, c = 0;

@@ -121,8 +121,8 @@ class WebPlatform final : public Platform {
             case PageEvent::button:
                 if (const int vk = vkOfMouseButton(e.a)) events_->key(vk, e.b != 0);
                 break;
-            case PageEvent::typed: events_->typed(char32_t(e.a)); break;
-            case PageEvent::wheel: events_->wheel(e.a / 1000.0); break;
+            case PageEvent::textTyped: events_->typed(char32_t(e.a)); break;
+            case PageEvent::wheelTurned: events_->wheel(e.a / 1000.0); break;
             default: break;
         }
     }
