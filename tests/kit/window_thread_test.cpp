@@ -326,8 +326,9 @@ TEST(WindowThread, AProgramThatNeverPausesGetsATurnEvery10ms) {
     }
 }
 
-// A pause is turns until its end, each wait no longer than what is left of it; it ends within a
-// turn of its end, never before.
+// A pause is turns until its end, each wait no longer than what is left of it and none of no
+// length (a turn that only yields hands the page a task, which may hold it for long); on a
+// platform whose waits keep time it ends at its end, never before, never after.
 TEST(WindowThread, AThreadlessPauseIsTurnsUntilItsEnd) {
     struct Case {
         const char* name;
@@ -350,12 +351,13 @@ TEST(WindowThread, AThreadlessPauseIsTurnsUntilItsEnd) {
         else
             loop.sleep(c.milliseconds);
         const Clock::time_point ended = loop.platform->now();
-        EXPECT_GE(ended, end);
-        EXPECT_LT(ended, end + Null::kTurn);
+        EXPECT_EQ(ended, end);
         const Null::Log log = loop.platform->log();
         ASSERT_GT(log.waits.size(), before);
-        for (std::size_t i = before; i < log.waits.size(); ++i)
+        for (std::size_t i = before; i < log.waits.size(); ++i) {
             EXPECT_LE(log.waits[i].at + log.waits[i].timeout, end) << "wait " << i - before;
+            EXPECT_GT(log.waits[i].timeout, Clock::duration::zero()) << "wait " << i - before;
+        }
     }
 }
 

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <thread>
+
+#include "core/system.h"
 
 namespace drawkit {
 
@@ -17,11 +20,11 @@ void Pause::learn(std::int64_t overshootNs) {
 void Pause::operator()(int milliseconds) {
     using namespace std::chrono;
     if (milliseconds <= 0) return;
-    const auto deadline = now_() + std::chrono::milliseconds(milliseconds);
+    const auto deadline = steady_clock::now() + std::chrono::milliseconds(milliseconds);
     const auto wake = deadline - nanoseconds(earlyNs(milliseconds));
-    sleep_(wake);
-    learn(duration_cast<nanoseconds>(now_() - wake).count());
-    while (now_() < deadline) yield_();
+    sleepUntil(wake);
+    learn(duration_cast<nanoseconds>(steady_clock::now() - wake).count());
+    while (steady_clock::now() < deadline) std::this_thread::yield();
 }
 
 }  // namespace drawkit

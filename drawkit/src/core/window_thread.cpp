@@ -15,6 +15,7 @@
 #include "core/present.h"
 #include "core/report.h"
 #include "core/screenshot.h"
+#include "core/system.h"
 
 namespace drawkit {
 namespace {
@@ -129,8 +130,10 @@ void WindowThread::sleep(int milliseconds) {
     // that a loop on sleep(0) leaves the page its events and picture.
     if (milliseconds <= 0)
         turnIfDue();
-    else
+    else if (threaded_)
         pause_(milliseconds);
+    else
+        turnsUntil(began + std::chrono::milliseconds(milliseconds));
     stats_.paused(milliseconds, nanoseconds(platform_->now()) - nanoseconds(began));
 }
 

@@ -23,6 +23,8 @@
 //   end, each wait no longer than what is left (the page runs in the waits); any other call, and
 //   a pause of 0 ms or less, takes a turn that does not wait when kTurnGap has passed since the
 //   last, so that a program that never pauses still gives the page its events and its picture.
+//   Such a platform's wait ends at its end, not later (the page's makes up for its timers'
+//   lateness itself), so its pauses need none of the early wake and yields of a threaded one's.
 //   The close question is asked inside the call that took the turn, which is the gate.
 // Time
 //   Every moment the loop, its pace, the pauses and the hand-off's stamps read is the platform's
@@ -65,11 +67,7 @@ namespace drawkit {
 class WindowThread final : public WindowEvents {
   public:
     explicit WindowThread(std::unique_ptr<Platform> platform)
-        : platform_(std::move(platform)), threaded_(platform_->threaded()) {
-        if (!threaded_)
-            pause_ = Pause([this](Clock::time_point until) { turnsUntil(until); },
-                           [this] { turn(Clock::duration::zero()); }, [this] { return platform_->now(); });
-    }
+        : platform_(std::move(platform)), threaded_(platform_->threaded()) {}
 
     // --- Program thread ---------------------------------------------------------------------
     // Opens the window for a canvas of width x height; false after the reason was reported.
@@ -140,7 +138,7 @@ class WindowThread final : public WindowEvents {
     const std::unique_ptr<Platform> platform_;
     const bool threaded_;
     CloseGate gate_;
-    Pause pause_;
+    Pause pause_;  // a threaded platform's
     Stats stats_;
     StdoutCapture capture_;
     Parking parking_;

@@ -4,6 +4,11 @@
 mergeInto(LibraryManager.library, {
   $DK: {
     events: [],
+    // How late the browser's timers fire (ms): a running average, each sample at most 2 ms (a
+    // hidden tab's, up to a second late, counts as that), and the margin a wait leaves for it.
+    timerLate: 0.25,
+    timerFired: function (late) { DK.timerLate += (Math.min(Math.max(late, 0), 2) - DK.timerLate) / 8; },
+    timerMargin: function () { return Math.min(DK.timerLate * 1.5 + 0.05, 1); },
     wakeUp: null,  // ends the wait under way
     context: null,
     dialogContext: null,
@@ -167,9 +172,14 @@ mergeInto(LibraryManager.library, {
     },
   },
 
+  // A wait of milliseconds > 0 ends at its end, not later, as far as the browser's timers let it:
+  // a timer's delay is whole milliseconds and it fires late (a fifth of a millisecond, more under
+  // load), so the wait asks for less by the lateness it has seen, and spins what is left at the
+  // end of its task (a millisecond or so). The browser's tasks due meanwhile run at the next turn.
   drawkit_page_wait__deps: ['$DK'],
   drawkit_page_wait: function (milliseconds) {
     return Asyncify.handleSleep(function (wakeUp) {
+      var asked = performance.now(), until = asked + milliseconds;
       var done = false, timer = null;
       var end = function () {
         if (done) return;
@@ -178,15 +188,25 @@ mergeInto(LibraryManager.library, {
         if (timer !== null) clearTimeout(timer);
         wakeUp();
       };
+      var endAtItsEnd = function () {
+        if (done) return;  // an event ended it
+        while (performance.now() < until) {}
+        end();
+      };
       DK.wakeUp = end;
-      if (DK.events.length || milliseconds < 1) {
+      var delay = Math.floor(milliseconds - DK.timerMargin());
+      if (DK.events.length || delay < 1) {
         // A task of its own, so that the browser runs its events and paints first, without
         // the clamping of nested timeouts.
         var channel = new MessageChannel();
-        channel.port1.onmessage = end;
+        channel.port1.onmessage = DK.events.length ? end : endAtItsEnd;
         channel.port2.postMessage(0);
       } else {
-        timer = setTimeout(end, milliseconds);
+        timer = setTimeout(function () {
+          timer = null;
+          DK.timerFired(performance.now() - asked - delay);
+          endAtItsEnd();
+        }, delay);
       }
     });
   },

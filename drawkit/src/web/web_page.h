@@ -32,8 +32,9 @@ struct PageEvent {
 }  // namespace drawkit
 
 extern "C" {
-// Waits about milliseconds (0: lets the page run once), or until an event comes; the program's
-// stack waits meanwhile (ASYNCIFY).
+// Lets the page run for milliseconds, ending then and not later as far as the browser's timers
+// allow (0: lets the page run once), or until an event comes; the program's stack waits
+// meanwhile (ASYNCIFY).
 void drawkit_page_wait(double milliseconds);
 // The next event into event (its type none when there is none).
 void drawkit_page_next(drawkit::PageEvent* event);

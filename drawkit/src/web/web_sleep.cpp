@@ -1,4 +1,4 @@
-// The system's sleep in the page: control goes back to the browser until about when.
+// The system's sleep in the page: control goes back to the browser until when.
 #include "core/system.h"
 #include "web/web_page.h"
 
