@@ -21,6 +21,25 @@ set(WEB_CFLAGS "-Oz -flto")
 set(WEB_CONFIGURE ${WEB_ENV} ${EMCONFIGURE} <SOURCE_DIR>/configure --host=wasm32-unknown-emscripten
   --prefix=${WEB_LIBS_PREFIX} --disable-shared --enable-static)
 set(WEB_MAKE ${WEB_ENV} ${EMMAKE} make -j6)
+# Where a drawing spends its time, the code is compiled for speed: pixman's fast paths (filling
+# spans), and Cairo's splines, paths, polygons, stroker, scan converter and span filler. A page's
+# 400 x 200 ellipse, filled and outlined, took 240 us with them at -Oz, 165 at -O2 (all of the
+# libraries at -O2: 160, and a page 74 KB larger compressed, against 7 KB). GNU make reads the
+# makefile MAKEFILES names in every make of the build, recursive ones too: its rules give those
+# objects their own CFLAGS, and make them again when the rules change.
+set(WEB_FAST_CFLAGS "-O2 -flto")
+set(WEB_PIXMAN_DEFINES "-DPIXMAN_NO_TLS")
+set(WEB_CAIRO_DEFINES "-DCAIRO_NO_MUTEX=1")
+set(WEB_FAST ${CMAKE_BINARY_DIR}/web-fast)
+function(web_fast name cflags)
+  list(TRANSFORM ARGN APPEND .lo)
+  list(JOIN ARGN " " objects)
+  set(mk ${WEB_FAST}/${name}.mk)
+  file(CONFIGURE OUTPUT ${mk} CONTENT "${objects}: CFLAGS = ${cflags}\n${objects}: ${mk}\n")
+endfunction()
+web_fast(pixman "${WEB_FAST_CFLAGS} ${WEB_PIXMAN_DEFINES}" pixman-fast-path)
+web_fast(cairo "${WEB_FAST_CFLAGS} ${WEB_CAIRO_DEFINES}" cairo-spline cairo-path-fixed cairo-path-fill
+  cairo-path-stroke-polygon cairo-polygon cairo-mono-scan-converter cairo-image-compositor)
 
 # name, the tarball's path under the mirror's pool/main, its SHA-256 (from the package's .dsc).
 function(web_source name path sha256)
@@ -41,10 +60,11 @@ set(WEB_PROJECT_ARGS DOWNLOAD_DIR ${WEB_LIBS_DOWNLOADS} BUILD_IN_SOURCE 1 INSTAL
 ExternalProject_Add(web_pixman URL ${PIXMAN_URL} URL_HASH ${PIXMAN_HASH} ${WEB_PROJECT_ARGS}
   CONFIGURE_COMMAND ${WEB_CONFIGURE} --disable-openmp --disable-loongson-mmi --disable-mmx --disable-sse2
     --disable-ssse3 --disable-vmx --disable-arm-simd --disable-arm-neon --disable-arm-iwmmxt --disable-mips-dspr2
-    --disable-gcc-inline-asm --disable-libpng --disable-gtk "CFLAGS=${WEB_CFLAGS} -DPIXMAN_NO_TLS"
-  BUILD_COMMAND ${WEB_MAKE} -C pixman
+    --disable-gcc-inline-asm --disable-libpng --disable-gtk "CFLAGS=${WEB_CFLAGS} ${WEB_PIXMAN_DEFINES}"
+  BUILD_COMMAND ${WEB_ENV} MAKEFILES=${WEB_FAST}/pixman.mk ${EMMAKE} make -j6 -C pixman
   INSTALL_COMMAND ${WEB_MAKE} -C pixman install
   BUILD_BYPRODUCTS ${WEB_LIBS_PREFIX}/lib/libpixman-1.a)
+ExternalProject_Add_StepDependencies(web_pixman build ${WEB_FAST}/pixman.mk)
 
 # FreeType with only what the kit's face needs (freetype-modules.cfg in place of FreeType's list
 # of modules), and without the options for other fonts' tables and for compressed or Mac fonts
@@ -76,12 +96,13 @@ ExternalProject_Add(web_cairo URL ${CAIRO_URL} URL_HASH ${CAIRO_HASH} ${WEB_PROJ
     --enable-ft --disable-fc --disable-script --disable-ps --disable-pdf --disable-svg --disable-pthread
     --disable-gobject --disable-trace --disable-interpreter --disable-symbol-lookup --disable-gtk-doc
     --disable-full-testing --disable-test-surfaces --disable-tee --disable-xml ax_cv_c_float_words_bigendian=no
-    "CFLAGS=${WEB_CFLAGS} -DCAIRO_NO_MUTEX=1"
+    "CFLAGS=${WEB_CFLAGS} ${WEB_CAIRO_DEFINES}"
     "FREETYPE_CFLAGS=-I${WEB_I}/freetype2" "FREETYPE_LIBS=-L${WEB_L} -lfreetype"
     "pixman_CFLAGS=-I${WEB_I}/pixman-1" "pixman_LIBS=-L${WEB_L} -lpixman-1"
-  BUILD_COMMAND ${WEB_MAKE} -C src
+  BUILD_COMMAND ${WEB_ENV} MAKEFILES=${WEB_FAST}/cairo.mk ${EMMAKE} make -j6 -C src
   INSTALL_COMMAND ${WEB_MAKE} -C src install
   BUILD_BYPRODUCTS ${WEB_L}/libcairo.a)
+ExternalProject_Add_StepDependencies(web_cairo build ${WEB_FAST}/cairo.mk)
 
 # The licence texts of the libraries the kit installs, one file each, made of the files their
 # sources keep them in (cat.cmake) as soon as the sources are unpacked.
