@@ -191,11 +191,23 @@ async function trailUntil(page, holds, ms) {
   return box;
 }
 
-// trailUntil with keys held, let go after it; returns after the last frame is shown.
+// The trail's box once it satisfies holds, or after ms, with keys held; the first is the one that
+// runs the program (driftpad's Ctrl), held in short spells and the trail looked at between them,
+// while the program stands still: a state that holds for only a few frames is not missed however
+// long a look takes. Returns with the keys let go, after the last frame is shown.
 async function holdingUntil(page, keys, holds, ms) {
-  for (const k of keys) await page.keyboard.down(k);
-  const box = await trailUntil(page, holds, ms);
-  for (const k of keys.slice().reverse()) await page.keyboard.up(k);
+  const [runs, ...others] = keys;
+  for (const k of others) await page.keyboard.down(k);
+  const end = Date.now() + ms;
+  let box;
+  do {
+    await page.keyboard.down(runs);
+    await sleep(40);
+    await page.keyboard.up(runs);
+    await sleep(30);
+    box = boundsOf(await picture(page), 1000, green);
+  } while (!holds(box) && Date.now() < end);
+  for (const k of others.reverse()) await page.keyboard.up(k);
   await sleep(250);
   return box;
 }
@@ -390,7 +402,9 @@ const cases = {
   },
 
   // The arrows and the Windows keys reach the program through the virtual-key table: up steers the
-  // trail above its start, the left Windows key grows the ellipse. Focus loss releases Ctrl.
+  // trail above its start, the left Windows key grows the ellipse (its trail wider than tall by
+  // more than the ellipse alone makes it, for the few dozen frames before the trail reaches the
+  // canvas's corner and its box turns square). Focus loss releases Ctrl.
   async keys_steer_and_focus_loss_releases_them(session) {
     const steer = [
       {keys: ['Control', 'ArrowUp'], holds: box => box.top < 333 - 10, what: 'Up steers up'},
@@ -399,7 +413,7 @@ const cases = {
     ];
     for (const {keys, holds, what} of steer) {
       const page = await open(session, 'driftpad');
-      const box = await holdingUntil(page, keys, holds, 5000);
+      const box = await holdingUntil(page, keys, holds, 10000);
       assert.ok(holds(box), `${what}: trail ${JSON.stringify(box)}`);
       await page.close();
     }
