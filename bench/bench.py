@@ -282,11 +282,13 @@ def windows():
 WEB_FIRST_VISIT_BEFORE = {"raw": 2641003, "gzip": 962922}
 
 
-def first_visit_bytes(page):
-    """What a first visit of a page fetches, raw and as tools/web_serve.py sends it (gzip -9)."""
+def first_visit_bytes(page, build=""):
+    """What a first visit of a page fetches, raw and as tools/web_serve.py sends it (gzip -9): its
+    .html and the .js and .wasm of its build ("", or "asyncify." for a browser that lacks the
+    suspended waits)."""
     raw = packed = 0
-    for ext in ("html", "js", "wasm"):
-        with open(os.path.join(os.environ["DRAWKIT_WEB_BUILD"], f"{page}.{ext}"), "rb") as f:
+    for file in (f"{page}.html", f"{page}.{build}js", f"{page}.{build}wasm"):
+        with open(os.path.join(os.environ["DRAWKIT_WEB_BUILD"], file), "rb") as f:
             data = f.read()
         raw += len(data)
         packed += len(gzip.compress(data, 9, mtime=0))
@@ -305,17 +307,25 @@ def web():
     def add(*args):
         row(*args, rows=WEB_ROWS)
 
-    pace = m["driftpad_fps"] / 100
-    add("driftpad practice, frames/s", f"{m['driftpad_fps']:.1f}", "/s")
-    add("  of its limit (100/s)", f"{pace:.3f}", "x", ">= 0.97", pace >= 0.97)
-    add("quadbounce, frames/s", f"{m['quadbounce_fps']:.2f}", "/s", ">= 19 (0.95 x 20)", m["quadbounce_fps"] >= 19)
+    # driftpad's pace counted as the desktop's bench counts it (0.3 s to 2.3 s of holding Ctrl),
+    # and, for what a player meets, from the press to the release.
+    for waits, title in (("suspended", "waits suspended by the browser"), ("asyncify", ".asyncify build")):
+        p = m[waits]
+        pace = p["driftpad_fps"] / 100
+        add(f"driftpad practice, frames/s ({title})", f"{p['driftpad_fps']:.1f}", "/s")
+        add("  of its limit (100/s)", f"{pace:.3f}", "x", ">= 0.97", pace >= 0.97)
+        add("  from the press to the release", f"{p['driftpad_from_press_fps']:.1f}", "/s")
+        add(f"quadbounce, frames/s ({title})", f"{p['quadbounce_fps']:.2f}", "/s", ">= 19 (0.95 x 20)",
+            p["quadbounce_fps"] >= 19)
     raw_goal, gzip_goal = WEB_FIRST_VISIT_BEFORE["raw"] // 2, WEB_FIRST_VISIT_BEFORE["gzip"] // 2
     for name, ms in m["first_frame_ms"].items():
-        raw, packed = first_visit_bytes(name)
         add(f"{name} page opened to first frame", f"{ms:.0f}", "ms", "<= 300", ms <= 300)
-        add("  its first visit, raw", f"{raw / 1024:.0f}", "KiB", f"<= {raw_goal / 1024:.0f} (half)", raw <= raw_goal)
-        add("  its first visit, gzip -9", f"{packed / 1024:.0f}", "KiB", f"<= {gzip_goal / 1024:.0f} (half)",
-            packed <= gzip_goal)
+        for build, title in (("", ""), ("asyncify.", ", .asyncify build")):
+            raw, packed = first_visit_bytes(name, build)
+            add(f"  its first visit{title}, raw", f"{raw / 1024:.0f}", "KiB", f"<= {raw_goal / 1024:.0f} (half)",
+                raw <= raw_goal)
+            add(f"  its first visit{title}, gzip -9", f"{packed / 1024:.0f}", "KiB",
+                f"<= {gzip_goal / 1024:.0f} (half)", packed <= gzip_goal)
     add("errors in the pages' consoles", str(len(m["errors"])), "", "0", not m["errors"])
 
 

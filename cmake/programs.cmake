@@ -12,10 +12,13 @@ function(drawkit_install_program program description)
   else()
     install(TARGETS ${program} RUNTIME DESTINATION games COMPONENT programs)
   endif()
-  # A page is its .html with the .js and .wasm beside it.
+  # A page is its .html with the .js and .wasm beside it, and its .asyncify build's.
   if(EMSCRIPTEN)
-    install(FILES $<TARGET_FILE_DIR:${program}>/${program}.js $<TARGET_FILE_DIR:${program}>/${program}.wasm
-      DESTINATION games COMPONENT programs)
+    set(files "")
+    foreach(file IN ITEMS js wasm asyncify.js asyncify.wasm)
+      list(APPEND files $<TARGET_FILE_DIR:${program}>/${program}.${file})
+    endforeach()
+    install(FILES ${files} DESTINATION games COMPONENT programs)
   endif()
 endfunction()
 

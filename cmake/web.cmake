@@ -135,7 +135,8 @@ endforeach()
 
 include(${PROJECT_SOURCE_DIR}/drawkit/drawkit-web-page.cmake)
 
-# The pages beside each other at the build folder's top: driftpad.html, its .js and .wasm.
+# The pages beside each other at the build folder's top: driftpad.html, its .js and .wasm (and
+# its .asyncify.js and .asyncify.wasm).
 set(CMAKE_EXECUTABLE_SUFFIX ".html")
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 
@@ -189,15 +190,20 @@ add_custom_target(drawkit_web_notices ALL DEPENDS ${DRAWKIT_WEB_NOTICES})
 add_dependencies(drawkit_web_notices web_cairo)
 install(FILES ${DRAWKIT_WEB_NOTICES} DESTINATION games COMPONENT programs)
 
-# What every page links with: ASYNCIFY for the waits (the one import that waits is the page's),
-# with room to put aside the stack of a recursion as deep as the browser lets it go. The browser's
-# own stack (Chromium's: about 984 KB, half that in a worker) holds every level of a program's
-# recursive function, and ASYNCIFY's bookkeeping makes those frames large: 110 bytes a level of a
-# flood fill that draws as it goes, 180 when the optimiser copies into it a kit call the program
-# makes in one place (setPixel's locals then in every level). So a function called from one place
-# is copied in only when as small as the optimiser's copies elsewhere (20: under 1% of a page,
-# compressed); and a build of no type, which would skip the optimiser (a fill stopped short of
-# 800 levels, in a 5 MB page), links at -Oz;
+# What every page links with. A page is two builds of the same objects (drawkit_add_web_page): its
+# own, whose one import that waits (the page's) suspends the program's stack in the browser
+# (JavaScript promise integration: a WebAssembly.Suspending import, main called through
+# WebAssembly.promising, so its exports unminified, as the functions they are), and its
+# .asyncify build (DRAWKIT_WEB_ASYNCIFY) for browsers without it, where ASYNCIFY puts the
+# stack aside in memory, with room for a recursion as deep as the browser lets it go. The
+# browser's own stack (Chromium's: about 984 KB, half that in a worker) holds every level of a
+# program's recursive function: a flood fill that draws as it goes goes 10000 levels deep in the
+# page's own build, 8800 in the .asyncify one, whose bookkeeping makes each level larger (110
+# bytes; 180 when the optimiser copies into it a kit call the program makes in one place,
+# setPixel's locals then in every level). So a function called from one place is copied in only
+# when as small as the optimiser's copies elsewhere (20: under 1% of a page, compressed); and a
+# build of no type, which would skip the optimiser (a fill stopped short of 800 levels, in a 5 MB
+# page), links at -Oz;
 # emulated function pointer casts, since Cairo 1.16 calls its spline callbacks through pointers
 # cast to another type, which WebAssembly traps on; main called by the page (web_pre.js), and
 # the runtime's exit that tells the page the exit code; the page's JavaScript and template (the
@@ -210,7 +216,8 @@ function(drawkit_web_page_options target)
   endforeach()
   set(font "$<BUILD_INTERFACE:${DRAWKIT_WEB_FONT}>$<INSTALL_INTERFACE:${installed}/DejaVuSansMono.ttf>")
   target_link_options(${target} INTERFACE
-    -sASYNCIFY -sASYNCIFY_IMPORTS=drawkit_page_wait -sASYNCIFY_STACK_SIZE=1048576 -sEMULATE_FUNCTION_POINTER_CASTS
+    "$<$<BOOL:$<TARGET_PROPERTY:DRAWKIT_WEB_ASYNCIFY>>:-sASYNCIFY;-sASYNCIFY_IMPORTS=drawkit_page_wait;-sASYNCIFY_STACK_SIZE=1048576>"
+    "$<$<NOT:$<BOOL:$<TARGET_PROPERTY:DRAWKIT_WEB_ASYNCIFY>>>:-sDECLARE_ASM_MODULE_EXPORTS=0>" -sEMULATE_FUNCTION_POINTER_CASTS
     -sBINARYEN_EXTRA_PASSES=--one-caller-inline-max-function-size=20 "$<$<STREQUAL:$<CONFIG>,>:-Oz>"
     -sENVIRONMENT=web -sMINIFY_HTML=0 -sALLOW_MEMORY_GROWTH -sEXIT_RUNTIME -sINVOKE_RUN=0
     -sEXPORTED_FUNCTIONS=_main,_malloc,_drawkit_page_stdout,_drawkit_page_stdout_log,_drawkit_page_exit
@@ -224,17 +231,17 @@ endfunction()
 
 # ASYNCIFY instruments every function that makes an indirect call, and Cairo, pixman and FreeType
 # make them everywhere: their instrumentation was nearly a third of a page's code. None of them can
-# reach a pause (what they call of the kit's is a destroy function), so a page leaves their
-# functions out (ASYNCIFY_REMOVE): those a page holds, read by library_functions.py from a probe
-# page linked with the functions' names (every page holds the same ones; a name the page lacks
-# would be warned of at every link). The probe links without the list; every page of the build
-# waits for it (drawkit_add_web_page and the tests' pages), and the kit installs it.
+# reach a pause (what they call of the kit's is a destroy function), so a page's .asyncify build
+# leaves their functions out (ASYNCIFY_REMOVE): those a page holds, read by library_functions.py
+# from a probe page linked with the functions' names (every page holds the same ones; a name the
+# page lacks would be warned of at every link). The probe links without the list; every
+# .asyncify build of the build waits for it (drawkit_add_web_page), and the kit installs it.
 function(drawkit_web_asyncify_list kit)
   set(list ${CMAKE_BINARY_DIR}/asyncify-remove.txt)
   add_executable(drawkit_web_asyncify_probe ${DRAWKIT_WEB_SOURCE}/asyncify_probe.cpp)
   target_link_libraries(drawkit_web_asyncify_probe PRIVATE ${kit})
   target_link_options(drawkit_web_asyncify_probe PRIVATE --profiling-funcs)
-  set_target_properties(drawkit_web_asyncify_probe PROPERTIES DRAWKIT_WEB_PROBE ON
+  set_target_properties(drawkit_web_asyncify_probe PROPERTIES DRAWKIT_WEB_PROBE ON DRAWKIT_WEB_ASYNCIFY ON
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/asyncify-probe)
   list(TRANSFORM DRAWKIT_WEB_ARCHIVES PREPEND ${WEB_L}/ OUTPUT_VARIABLE archives)
   add_custom_command(OUTPUT ${list}
@@ -246,7 +253,7 @@ function(drawkit_web_asyncify_list kit)
   add_custom_target(drawkit_web_asyncify_list DEPENDS ${list})
   set(installed $<INSTALL_PREFIX>/${DRAWKIT_WEB_DATADIR}/asyncify-remove.txt)
   target_link_options(${kit} INTERFACE
-    "$<$<NOT:$<BOOL:$<TARGET_PROPERTY:DRAWKIT_WEB_PROBE>>>:-sASYNCIFY_REMOVE=@$<BUILD_INTERFACE:${list}>$<INSTALL_INTERFACE:${installed}>>")
+    "$<$<AND:$<BOOL:$<TARGET_PROPERTY:DRAWKIT_WEB_ASYNCIFY>>,$<NOT:$<BOOL:$<TARGET_PROPERTY:DRAWKIT_WEB_PROBE>>>>:-sASYNCIFY_REMOVE=@$<BUILD_INTERFACE:${list}>$<INSTALL_INTERFACE:${installed}>>")
   install(FILES ${list} DESTINATION ${DRAWKIT_WEB_DATADIR} COMPONENT dev)
 endfunction()
 

@@ -70,6 +70,10 @@ class Browser {
     const page = new Page(this, targetId, sessionId);
     this.pages.set(sessionId, page);
     await Promise.all(['Page.enable', 'Runtime.enable', 'Network.enable'].map(m => page.send(m)));
+    // WEB_WAITS=asyncify: a browser without JavaScript promise integration, whose pages load
+    // their .asyncify build.
+    if (process.env.WEB_WAITS === 'asyncify')
+      await page.send('Page.addScriptToEvaluateOnNewDocument', {source: 'delete WebAssembly.Suspending;'});
     return page;
   }
 

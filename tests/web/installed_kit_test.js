@@ -1,6 +1,7 @@
 // The installed web kit: `cmake --install` of the web build into a fresh prefix, a program outside
 // the tree (outside/) configured with emcmake against it and built, and its page in headless
-// Chromium: it draws, prints to the console and shows its exit code.
+// Chromium, both its builds (the browser's suspended waits, and .asyncify for browsers without
+// them): it draws, prints to the console and shows its exit code.
 //     node installed_kit_test.js   (WEB_BUILD: the web build folder; WORK: a scratch folder)
 'use strict';
 const assert = require('assert');
@@ -54,7 +55,7 @@ async function main() {
   run('emcmake', ['cmake', '-S', path.join(__dirname, 'outside'), '-B', build, '-DCMAKE_BUILD_TYPE=Release',
                   `-Ddrawkit_DIR=${path.join(prefix, 'lib/cmake/drawkit')}`]);
   run('cmake', ['--build', build]);
-  for (const file of ['outside.html', 'outside.js', 'outside.wasm'])
+  for (const file of ['outside.html', 'outside.js', 'outside.wasm', 'outside.asyncify.js', 'outside.asyncify.wasm'])
     assert.ok(fs.existsSync(path.join(build, file)), `${file} made`);
 
   process.env.WEB_BUILD = build;
@@ -63,25 +64,31 @@ async function main() {
   const session = {server: await serve(), console: [], errors: []};
   session.browser = await cdp.launch();
   try {
-    const page = await open(session, 'outside');
-    // The first frame shown may come before the second rectangle: the picture once both are drawn.
-    const expected = [[255, 0, 0, 255], [0, 0, 0, 255], [0, 0, 255, 255]];
-    let shown;
-    for (let i = 0; i < 40; ++i) {
-      const rgba = await picture(page);
-      const at = (x, y) => [...rgba.subarray((y * 320 + x) * 4, (y * 320 + x) * 4 + 4)];
-      shown = [at(40, 100), at(160, 100), at(280, 100)];
-      if (JSON.stringify(shown) === JSON.stringify(expected)) break;
-      await sleep(10);
+    for (const waits of ['', 'asyncify']) {
+      process.env.WEB_WAITS = waits;
+      session.console.length = 0;
+      const page = await open(session, 'outside');
+      assert.strictEqual(await page.evaluate(() => typeof Asyncify !== 'undefined'), waits === 'asyncify', 'the build for the browser');
+      // The first frame shown may come before the second rectangle: the picture once both are drawn.
+      const expected = [[255, 0, 0, 255], [0, 0, 0, 255], [0, 0, 255, 255]];
+      let shown;
+      for (let i = 0; i < 40; ++i) {
+        const rgba = await picture(page);
+        const at = (x, y) => [...rgba.subarray((y * 320 + x) * 4, (y * 320 + x) * 4 + 4)];
+        shown = [at(40, 100), at(160, 100), at(280, 100)];
+        if (JSON.stringify(shown) === JSON.stringify(expected)) break;
+        await sleep(10);
+      }
+      assert.deepStrictEqual(shown, expected, 'red left, black between, blue right');
+      await page.waitForFunction(() => document.body.dataset.exitCode !== undefined, {timeout: 5000});
+      assert.strictEqual(await page.evaluate(() => document.body.dataset.exitCode), '3');
+      assert.match(await page.evaluate(() => document.getElementById('status').textContent), /exit code 3\b/);
+      assert.ok(session.console.some(m => m.type === 'log' && m.text === 'drawn outside the tree'),
+                `the program's line in the console: ${session.console.map(m => m.text).join(' | ')}`);
+      const problems = session.errors.concat(session.console.filter(m => m.type === 'error').map(m => m.text));
+      assert.deepStrictEqual(problems, [], 'the page reports no errors');
+      await page.close();
     }
-    assert.deepStrictEqual(shown, expected, 'red left, black between, blue right');
-    await page.waitForFunction(() => document.body.dataset.exitCode !== undefined, {timeout: 5000});
-    assert.strictEqual(await page.evaluate(() => document.body.dataset.exitCode), '3');
-    assert.match(await page.evaluate(() => document.getElementById('status').textContent), /exit code 3\b/);
-    assert.ok(session.console.some(m => m.type === 'log' && m.text === 'drawn outside the tree'),
-              `the program's line in the console: ${session.console.map(m => m.text).join(' | ')}`);
-    const problems = session.errors.concat(session.console.filter(m => m.type === 'error').map(m => m.text));
-    assert.deepStrictEqual(problems, [], 'the page reports no errors');
   } finally {
     await session.browser.close();
     session.server.close();

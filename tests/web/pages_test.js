@@ -1,7 +1,8 @@
 // The programs' pages in headless Chromium (Debian's, driven over the DevTools protocol by
 // cdp.js), served from the web build on the loopback:  node pages_test.js CASE|--list
 // Environment: WEB_BUILD (the web build folder) and WEB_REFERENCE (the web_reference program,
-// which finds the headless kit's frame that draws the page's picture).
+// which finds the headless kit's frame that draws the page's picture); WEB_WAITS=asyncify runs
+// the pages' .asyncify builds, as a browser without JavaScript promise integration does.
 'use strict';
 const assert = require('assert');
 const fs = require('fs');
@@ -28,8 +29,8 @@ function serve() {
   return new Promise(resolve => server.listen(0, '127.0.0.1', () => resolve(server)));
 }
 
-// Opens a program's page; its console messages and errors are kept, and any error fails the
-// test at the end.
+// Opens a program's page, in the build the browser asks for; its console messages and errors are
+// kept, and any error fails the test at the end.
 async function open(session, program, viewport = {width: 1400, height: 1200}, query = '') {
   const page = await session.browser.newPage();
   await page.setViewport(viewport);
@@ -42,6 +43,8 @@ async function open(session, program, viewport = {width: 1400, height: 1200}, qu
     const c = document.getElementById('canvas');
     return c.width > 300 && c.getContext('2d').getImageData(0, 0, 1, 1).data[3] === 255;
   }, {timeout: 10000});
+  assert.strictEqual(await page.evaluate(() => typeof Asyncify !== 'undefined'), process.env.WEB_WAITS === 'asyncify',
+                     'the page runs the build its browser asks for');
   return page;
 }
 
@@ -710,18 +713,20 @@ const cases = {
 
   // The page's turns taken deep in recursion: a flood fill that draws as it goes (a setPixel a
   // cell, Escape asked for every 64th, a pause at its deepest: each may take a turn) reaches a
-  // depth of 8000, near what Chromium's stack holds, draws every cell and ends well. One far
-  // deeper than the browser's stack stops, and the page says so in its status line and the
-  // console.
+  // depth of 10000 where the browser suspends the waits, 8000 in the .asyncify build (near what
+  // Chromium's stack holds), draws every cell and ends well. One far deeper than the browser's
+  // stack stops, and the page says so in its status line and the console.
   async turns_deep_in_recursion_work_and_a_stop_shows(session) {
     const from = session.console.length;
-    const page = await open(session, 'tests/deep', undefined, '?8000');
+    const depth = process.env.WEB_WAITS === 'asyncify' ? 8000 : 10000;
+    const page = await open(session, 'tests/deep', undefined, '?' + depth);
     await endsWith(page, 0);
-    assert.ok(session.console.slice(from).some(m => m.text === 'depth 8000'), 'the fill reached its depth');
-    // 8000 cells are the canvas's first 20 rows of 400, filled; the row below is not.
+    assert.ok(session.console.slice(from).some(m => m.text === 'depth ' + depth), 'the fill reached its depth');
+    // The cells are the canvas's first rows of 400, filled; the row below is not.
+    const rows = depth / 400;
     const rgba = await picture(page);
     const green = y => [0, 133, 399].every(x => rgba[(y * 400 + x) * 4 + 1] === 200);
-    assert.deepStrictEqual([0, 10, 19, 20].map(green), [true, true, true, false], 'the fill drew its cells');
+    assert.deepStrictEqual([0, 10, rows - 1, rows].map(green), [true, true, true, false], 'the fill drew its cells');
     await page.close();
 
     const deeper = await open(session, 'tests/deep', undefined, '?40000');

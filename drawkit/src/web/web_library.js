@@ -1,6 +1,8 @@
 // The page's side of the web platform (web_page.h): the frame and canvas of the page template
 // (page.html), its events queued for the kit, and the waits in which the page runs while the
-// program's stack is put aside (ASYNCIFY).
+// program's stack waits: suspended by the browser (JavaScript promise integration) in the page's
+// own build, or put aside in memory and rebuilt after (ASYNCIFY) in its build for browsers
+// without it.
 mergeInto(LibraryManager.library, {
   $DK: {
     events: [],
@@ -170,15 +172,12 @@ mergeInto(LibraryManager.library, {
       again.focus({preventScroll: true});
       document.body.dataset.exitCode = String(code);
     },
-  },
-
-  // A wait of milliseconds > 0 ends at its end, not later, as far as the browser's timers let it:
-  // a timer's delay is whole milliseconds and it fires late (a fifth of a millisecond, more under
-  // load), so the wait asks for less by the lateness it has seen, and spins what is left at the
-  // end of its task (a millisecond or so). The browser's tasks due meanwhile run at the next turn.
-  drawkit_page_wait__deps: ['$DK'],
-  drawkit_page_wait: function (milliseconds) {
-    return Asyncify.handleSleep(function (wakeUp) {
+    // A wait of milliseconds > 0, wakeUp() called at its end, not later, as far as the browser's
+    // timers let it: a timer's delay is whole milliseconds and it fires late (a fifth of a
+    // millisecond, more under load), so the wait asks for less by the lateness it has seen, and
+    // spins what is left at the end of its task (a millisecond or so). The browser's tasks due
+    // meanwhile run at the next turn. An event ends it at once (push).
+    wait: function (milliseconds, wakeUp) {
       var asked = performance.now(), until = asked + milliseconds;
       var done = false, timer = null;
       var end = function () {
@@ -208,8 +207,26 @@ mergeInto(LibraryManager.library, {
           endAtItsEnd();
         }, delay);
       }
-    });
+    },
+    // main(argc, argv) run so that it may wait: a promise of its exit code.
+    runMain: function (argc, argv) {
+#if ASYNCIFY
+      return Module['ccall']('main', 'number', ['number', 'number'], [argc, argv], {async: true});
+#else
+      return WebAssembly.promising(Module['_main'])(argc, argv);
+#endif
+    },
   },
+
+  // The one import that waits (web_page.h): a suspending import, or ASYNCIFY's.
+  drawkit_page_wait__deps: ['$DK'],
+#if ASYNCIFY
+  drawkit_page_wait: function (milliseconds) {
+    return Asyncify.handleSleep(function (wakeUp) { DK.wait(milliseconds, wakeUp); });
+  },
+#else
+  drawkit_page_wait: 'new WebAssembly.Suspending(function (milliseconds) { return new Promise(function (wakeUp) { DK.wait(milliseconds, wakeUp); }); })',
+#endif
 
   drawkit_page_next__deps: ['$DK'],
   drawkit_page_next: function (out) {

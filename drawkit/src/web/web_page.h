@@ -34,7 +34,7 @@ struct PageEvent {
 extern "C" {
 // Lets the page run for milliseconds, ending then and not later as far as the browser's timers
 // allow (0: lets the page run once), or until an event comes; the program's stack waits
-// meanwhile (ASYNCIFY).
+// meanwhile (suspended by the browser, or put aside by ASYNCIFY: web_library.js).
 void drawkit_page_wait(double milliseconds);
 // The next event into event (its type none when there is none).
 void drawkit_page_next(drawkit::PageEvent* event);

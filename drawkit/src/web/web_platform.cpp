@@ -5,7 +5,9 @@
 //
 // What it cannot do: run the page while the program computes without a kit call (the page has
 // the program's one thread, and gets it back only in the kit's calls); go deeper than the
-// browser's own stack; keep time in a hidden tab. Chromium runs a hidden tab's timers once a
+// browser's own stack (a wait suspends the program's stack, or in the .asyncify build for
+// browsers without that, puts it aside in memory, which makes each level larger); keep time in
+// a hidden tab. Chromium runs a hidden tab's timers once a
 // second, so each pause there ends up to a second late (measured: quadbounce's 50 ms pauses ran
 // late by a median of 950 ms, at most 998, one pause a second, where a visible tab's ended
 // within 3.3 ms), and a tab the browser freezes ends none until it is thawed. Keys count only

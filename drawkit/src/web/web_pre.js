@@ -33,7 +33,7 @@ Module['onRuntimeInitialized'] = function () {
   line.forEach(function (argument, i) { HEAP32[(argv >> 2) + i] = allocateUTF8(argument); });
   HEAP32[(argv >> 2) + line.length] = 0;
   try {
-    Module['ccall']('main', 'number', ['number', 'number'], [line.length, argv], {async: true}).then(function (code) {
+    DK.runMain(line.length, argv).then(function (code) {
       try { Module['_drawkit_page_exit'](code); } catch (e) { stopped(e); }
     }, stopped);
   } catch (e) {
