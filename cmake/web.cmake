@@ -197,7 +197,7 @@ install(FILES ${DRAWKIT_WEB_NOTICES} DESTINATION games COMPONENT programs)
 # .asyncify build (DRAWKIT_WEB_ASYNCIFY) for browsers without it, where ASYNCIFY puts the
 # stack aside in memory, with room for a recursion as deep as the browser lets it go. The
 # browser's own stack (Chromium's: about 984 KB, half that in a worker) holds every level of a
-# program's recursive function: a flood fill that draws as it goes goes 10000 levels deep in the
+# program's recursive function: a flood fill that draws as it goes goes 10800 levels deep in the
 # page's own build, 8800 in the .asyncify one, whose bookkeeping makes each level larger (110
 # bytes; 180 when the optimiser copies into it a kit call the program makes in one place,
 # setPixel's locals then in every level). So a function called from one place is copied in only
