@@ -192,12 +192,12 @@ install(FILES ${DRAWKIT_WEB_NOTICES} DESTINATION games COMPONENT programs)
 
 # What every page links with. A page is two builds of the same objects (drawkit_add_web_page): its
 # own, whose one import that waits (the page's) suspends the program's stack in the browser
-# (JavaScript promise integration: a WebAssembly.Suspending import, main called through
-# WebAssembly.promising, so its exports unminified, as the functions they are), and its
+# (JavaScript promise integration: a WebAssembly.Suspending import, and main called through
+# WebAssembly.promising, which takes the module's own function: exports as they are), and its
 # .asyncify build (DRAWKIT_WEB_ASYNCIFY) for browsers without it, where ASYNCIFY puts the
 # stack aside in memory, with room for a recursion as deep as the browser lets it go. The
 # browser's own stack (Chromium's: about 984 KB, half that in a worker) holds every level of a
-# program's recursive function: a flood fill that draws as it goes goes 10800 levels deep in the
+# program's recursive function: a flood fill that draws as it goes reaches 10800 levels in the
 # page's own build, 8800 in the .asyncify one, whose bookkeeping makes each level larger (110
 # bytes; 180 when the optimiser copies into it a kit call the program makes in one place,
 # setPixel's locals then in every level). So a function called from one place is copied in only
