@@ -83,7 +83,12 @@ ExternalProject_Add(web_freetype URL ${FREETYPE_URL} URL_HASH ${FREETYPE_HASH} $
 # emscripten (pixman's knows it), its float-order probe cannot run a cross-built program, and a
 # build without threads has no mutexes to use. With no fontconfig, a face made from FreeType's is
 # hinted fully: the patch lets a light load target hint it slightly, as Debian's fontconfig has
-# the Linux kit's face hinted, so that the glyphs' sizes and places are the desktop's.
+# the Linux kit's face hinted, so that the glyphs' sizes and places are the desktop's. Cairo calls
+# a few callbacks through pointers cast to another function type (a spline's points given to line
+# functions of two parameters, the null surface's operations to one of none), which WebAssembly
+# traps on: cairo-function-casts.patch gives each the type it is called with (clang's
+# -Wcast-function-type finds no other in the three libraries). A changed patch unpacks the
+# sources again, so that each patch applies to the tarball's files.
 ExternalProject_Get_Property(web_pixman SOURCE_DIR)
 set(WEB_PIXMAN_SOURCE ${SOURCE_DIR})
 set(WEB_I ${WEB_LIBS_PREFIX}/include)
@@ -92,6 +97,7 @@ ExternalProject_Add(web_cairo URL ${CAIRO_URL} URL_HASH ${CAIRO_HASH} ${WEB_PROJ
   DEPENDS web_pixman web_freetype
   PATCH_COMMAND ${CMAKE_COMMAND} -E copy ${WEB_PIXMAN_SOURCE}/config.sub ${WEB_PIXMAN_SOURCE}/config.guess build/
     COMMAND ${PATCH} -p1 -i ${PROJECT_SOURCE_DIR}/drawkit/src/web/cairo-ft-slight-hinting.patch
+    COMMAND ${PATCH} -p1 -i ${PROJECT_SOURCE_DIR}/drawkit/src/web/cairo-function-casts.patch
   CONFIGURE_COMMAND ${WEB_CONFIGURE} --disable-xlib --disable-xlib-xrender --disable-xcb --disable-png
     --enable-ft --disable-fc --disable-script --disable-ps --disable-pdf --disable-svg --disable-pthread
     --disable-gobject --disable-trace --disable-interpreter --disable-symbol-lookup --disable-gtk-doc
@@ -103,6 +109,8 @@ ExternalProject_Add(web_cairo URL ${CAIRO_URL} URL_HASH ${CAIRO_HASH} ${WEB_PROJ
   INSTALL_COMMAND ${WEB_MAKE} -C src install
   BUILD_BYPRODUCTS ${WEB_L}/libcairo.a)
 ExternalProject_Add_StepDependencies(web_cairo build ${WEB_FAST}/cairo.mk)
+ExternalProject_Add_StepDependencies(web_cairo download ${PROJECT_SOURCE_DIR}/drawkit/src/web/cairo-ft-slight-hinting.patch
+  ${PROJECT_SOURCE_DIR}/drawkit/src/web/cairo-function-casts.patch)
 
 # The licence texts of the libraries the kit installs, one file each, made of the files their
 # sources keep them in (cat.cmake) as soon as the sources are unpacked.
@@ -204,8 +212,10 @@ install(FILES ${DRAWKIT_WEB_NOTICES} DESTINATION games COMPONENT programs)
 # when as small as the optimiser's copies elsewhere (20: under 1% of a page, compressed); and a
 # build of no type, which would skip the optimiser (a fill stopped short of 800 levels, in a 5 MB
 # page), links at -Oz;
-# emulated function pointer casts, since Cairo 1.16 calls its spline callbacks through pointers
-# cast to another type, which WebAssembly traps on; main called by the page (web_pre.js), and
+# no emulation of function pointer casts (every indirect call through a thunk converting its
+# arguments, 61 KB of a page, 9 KB compressed, 77 and 13 KB of its .asyncify build): the
+# libraries call each callback through its own type (cairo-function-casts.patch); main called by
+# the page (web_pre.js), and
 # the runtime's exit that tells the page the exit code; the page's JavaScript and template (the
 # HTML minifier of emscripten 3.1.6 fails, so it goes as written); the kit's font inside the
 # page's files. The files are the source tree's in the build and the installed ones after.
@@ -217,7 +227,7 @@ function(drawkit_web_page_options target)
   set(font "$<BUILD_INTERFACE:${DRAWKIT_WEB_FONT}>$<INSTALL_INTERFACE:${installed}/DejaVuSansMono.ttf>")
   target_link_options(${target} INTERFACE
     "$<$<BOOL:$<TARGET_PROPERTY:DRAWKIT_WEB_ASYNCIFY>>:-sASYNCIFY;-sASYNCIFY_IMPORTS=drawkit_page_wait;-sASYNCIFY_STACK_SIZE=1048576>"
-    "$<$<NOT:$<BOOL:$<TARGET_PROPERTY:DRAWKIT_WEB_ASYNCIFY>>>:-sDECLARE_ASM_MODULE_EXPORTS=0>" -sEMULATE_FUNCTION_POINTER_CASTS
+    "$<$<NOT:$<BOOL:$<TARGET_PROPERTY:DRAWKIT_WEB_ASYNCIFY>>>:-sDECLARE_ASM_MODULE_EXPORTS=0>"
     -sBINARYEN_EXTRA_PASSES=--one-caller-inline-max-function-size=20 "$<$<STREQUAL:$<CONFIG>,>:-Oz>"
     -sENVIRONMENT=web -sMINIFY_HTML=0 -sALLOW_MEMORY_GROWTH -sEXIT_RUNTIME -sINVOKE_RUN=0
     -sEXPORTED_FUNCTIONS=_main,_malloc,_drawkit_page_stdout,_drawkit_page_stdout_log,_drawkit_page_exit
