@@ -3,13 +3,15 @@
 # Makes the program <target>, linked with drawkit::drawkit, a web page when built with emscripten
 # (emcmake cmake): <target>.html with its .js and .wasm beside it, and <target>.asyncify.js and
 # .asyncify.wasm, the same program for browsers without JavaScript promise integration, which the
-# page loads there instead (target <target>_asyncify, built after <target>'s objects); the page's template,
-# scripts, font and link options all come with drawkit::drawkit. HINT is a line the page shows
-# under its frame, such as which keys start the program. A page has no command line: main gets <target> as
-# its name and ARGUMENTS after it. FILES go inside the page, in the folder the program starts in:
-# each where it is in the CMakeLists' folder (one named by an absolute path, or one outside, by
-# its name alone), so that a program given its path (in ARGUMENTS) opens it. Elsewhere
-# the program stays as it is, so that one CMakeLists builds both.
+# page loads there instead (the target <target>_asyncify: <target>'s objects linked with what
+# <target> links with; link options a CMakeLists sets on <target> itself, it sets on
+# <target>_asyncify too). The page's template, scripts, font and link options all come with
+# drawkit::drawkit. HINT is a line the page shows under its frame, such as which keys start the
+# program. A page has no command line: main gets <target> as its name and ARGUMENTS after it.
+# FILES go inside the page, in the folder the program starts in: each where it is in the
+# CMakeLists' folder (one named by an absolute path, or one outside, by its name alone), so that
+# a program given its path (in ARGUMENTS) opens it. Elsewhere the program stays as it is, so
+# that one CMakeLists builds both.
 
 # text as a JavaScript string, quoted, into out.
 function(drawkit_web_page_string out text)
