@@ -215,23 +215,23 @@ install(FILES ${DRAWKIT_WEB_NOTICES} DESTINATION games COMPONENT programs)
 # no emulation of function pointer casts (every indirect call through a thunk converting its
 # arguments, 61 KB of a page, 9 KB compressed, 77 and 13 KB of its .asyncify build): the
 # libraries call each callback through its own type (cairo-function-casts.patch); main called by
-# the page (web_pre.js), and
-# the runtime's exit that tells the page the exit code; the page's JavaScript and template (the
-# HTML minifier of emscripten 3.1.6 fails, so it goes as written); the kit's font inside the
-# page's files. The files are the source tree's in the build and the installed ones after.
+# the page (web_pre.js; ccall, ASYNCIFY's way to call it, in that build alone), and the runtime's
+# exit that tells the page the exit code; the page's JavaScript and template (the HTML minifier
+# of emscripten 3.1.6 fails, so it goes as written); the kit's font inside the page's files. The
+# files are the source tree's in the build and the installed ones after.
 function(drawkit_web_page_options target)
   set(installed $<INSTALL_PREFIX>/${DRAWKIT_WEB_DATADIR})
   foreach(file IN LISTS DRAWKIT_WEB_PAGE_FILES)
     set(${file} "$<BUILD_INTERFACE:${DRAWKIT_WEB_SOURCE}/${file}>$<INSTALL_INTERFACE:${installed}/${file}>")
   endforeach()
   set(font "$<BUILD_INTERFACE:${DRAWKIT_WEB_FONT}>$<INSTALL_INTERFACE:${installed}/DejaVuSansMono.ttf>")
+  set(asyncify "$<BOOL:$<TARGET_PROPERTY:DRAWKIT_WEB_ASYNCIFY>>")
   target_link_options(${target} INTERFACE
-    "$<$<BOOL:$<TARGET_PROPERTY:DRAWKIT_WEB_ASYNCIFY>>:-sASYNCIFY;-sASYNCIFY_IMPORTS=drawkit_page_wait;-sASYNCIFY_STACK_SIZE=1048576>"
-    "$<$<NOT:$<BOOL:$<TARGET_PROPERTY:DRAWKIT_WEB_ASYNCIFY>>>:-sDECLARE_ASM_MODULE_EXPORTS=0>"
+    "$<${asyncify}:-sASYNCIFY;-sASYNCIFY_IMPORTS=drawkit_page_wait;-sASYNCIFY_STACK_SIZE=1048576;-sEXPORTED_RUNTIME_METHODS=ccall>"
+    "$<$<NOT:${asyncify}>:-sDECLARE_ASM_MODULE_EXPORTS=0>"
     -sBINARYEN_EXTRA_PASSES=--one-caller-inline-max-function-size=20 "$<$<STREQUAL:$<CONFIG>,>:-Oz>"
     -sENVIRONMENT=web -sMINIFY_HTML=0 -sALLOW_MEMORY_GROWTH -sEXIT_RUNTIME -sINVOKE_RUN=0
     -sEXPORTED_FUNCTIONS=_main,_malloc,_drawkit_page_stdout,_drawkit_page_stdout_log,_drawkit_page_exit
-    -sEXPORTED_RUNTIME_METHODS=ccall
     "SHELL:--js-library ${web_library.js}" "SHELL:--pre-js ${web_pre.js}"
     "SHELL:--shell-file ${page.html}" "SHELL:--embed-file ${font}@/fonts/DejaVuSansMono.ttf")
   set_property(TARGET ${target} APPEND PROPERTY INTERFACE_LINK_DEPENDS

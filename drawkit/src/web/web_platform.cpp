@@ -1,17 +1,17 @@
 // The kit's window as a browser page: the canvas in a frame with the program's path as its title
 // and a close button (the page's template and web_library.js), the page's keys, typed text,
-// pointer, focus and viewport as the window's events. The page has no threads for the kit: the core runs its
-// loop in turns on the program's thread, and each wait() hands control back to the page.
+// pointer, focus and viewport as the window's events. The page has no threads for the kit: the
+// core runs its loop in turns on the program's thread, and each wait() hands control back to
+// the page.
 //
 // What it cannot do: run the page while the program computes without a kit call (the page has
 // the program's one thread, and gets it back only in the kit's calls); go deeper than the
 // browser's own stack (a wait suspends the program's stack, or in the .asyncify build for
 // browsers without that, puts it aside in memory, which makes each level larger); keep time in
-// a hidden tab. Chromium runs a hidden tab's timers once a
-// second, so each pause there ends up to a second late (measured: quadbounce's 50 ms pauses ran
-// late by a median of 950 ms, at most 998, one pause a second, where a visible tab's ended
-// within 3.3 ms), and a tab the browser freezes ends none until it is thawed. Keys count only
-// while the page has the focus.
+// a hidden tab. Chromium runs a hidden tab's timers once a second, so each pause there ends up to
+// a second late (measured: quadbounce's 50 ms pauses ran late by a median of 950 ms, at most 998,
+// one pause a second, where a visible tab's ended within 3.3 ms), and a tab the browser freezes
+// ends none until it is thawed. Keys count only while the page has the focus.
 #include <emscripten.h>
 
 #include <chrono>
